@@ -1,0 +1,338 @@
+#include "launcher.hpp"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto time_limit = std::chrono::seconds(10);
+
+[[noreturn]] void fail(const char* what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Owns one file descriptor.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd)
+    {
+        if (fd_ < 0) {
+            fail("opening a descriptor");
+        }
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    [[nodiscard]] int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Descriptor read_end;
+    Descriptor write_end;
+};
+
+Pipe make_pipe(int extra_flags = 0)
+{
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC | extra_flags) != 0) {
+        fail("pipe2");
+    }
+    return {Descriptor(fds[0]), Descriptor(fds[1])};
+}
+
+Descriptor open_file(const char* path, int flags)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open is the POSIX interface
+    return Descriptor(::open(path, flags | O_CLOEXEC));
+}
+
+// What the child gets as one of its standard streams, and what the parent
+// must hold open (or read from) while the child runs.
+struct Stream {
+    Descriptor for_child;  // unset: the child has this descriptor closed
+    Descriptor for_parent;
+    bool is_file = false;  // for_parent is a file to read back once the child has ended
+};
+
+Stream prepare_input(Input input)
+{
+    Stream stream;
+    switch (input) {
+    case Input::closed:
+        break;
+    case Input::dev_null:
+        stream.for_child = open_file("/dev/null", O_RDONLY);
+        break;
+    case Input::silent_pipe: {
+        Pipe pipe = make_pipe();
+        stream.for_child = std::move(pipe.read_end);
+        stream.for_parent = std::move(pipe.write_end);
+        break;
+    }
+    case Input::terminal: {
+        stream.for_parent = Descriptor(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        std::array<char, 128> name{};
+        if (::grantpt(stream.for_parent.get()) != 0 || ::unlockpt(stream.for_parent.get()) != 0 ||
+            ::ptsname_r(stream.for_parent.get(), name.data(), name.size()) != 0) {
+            fail("setting up a pseudo-terminal");
+        }
+        stream.for_child = open_file(name.data(), O_RDWR | O_NOCTTY);
+        break;
+    }
+    }
+    return stream;
+}
+
+Stream prepare_output(Output output)
+{
+    Stream stream;
+    switch (output) {
+    case Output::pipe:
+    case Output::packet_pipe: {
+        Pipe pipe = make_pipe(output == Output::packet_pipe ? O_DIRECT : 0);
+        stream.for_child = std::move(pipe.write_end);
+        stream.for_parent = std::move(pipe.read_end);
+        break;
+    }
+    case Output::regular_file: {
+        const char* directory = std::getenv("TMPDIR");  // NOLINT(concurrency-mt-unsafe)
+        std::string path = std::string(directory != nullptr ? directory : "/tmp") + "/times-table-XXXXXX";
+        stream.for_parent = Descriptor(::mkostemp(path.data(), O_CLOEXEC));
+        ::unlink(path.c_str());
+        stream.for_child = Descriptor(::dup(stream.for_parent.get()));
+        stream.is_file = true;
+        break;
+    }
+    case Output::dev_full:
+        stream.for_child = open_file("/dev/full", O_WRONLY);
+        break;
+    case Output::closed:
+        break;
+    case Output::widowed_pipe:
+        stream.for_child = make_pipe().write_end;  // the read end closes right here
+        break;
+    }
+    return stream;
+}
+
+[[noreturn]] void exec_child(const std::array<int, 3>& streams, bool ignore_sigpipe,
+                             char* const* argv, char* const* envp)
+{
+    for (int target = 0; target < 3; ++target) {
+        const int source = streams.at(static_cast<std::size_t>(target));
+        if (source < 0) {
+            ::close(target);
+        } else if (::dup2(source, target) < 0) {
+            ::_exit(126);
+        }
+    }
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN and SIG_DFL are C macros
+    std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& text : strings) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::string read_file(int fd)
+{
+    std::string text;
+    std::array<char, 4096> buffer{};
+    ssize_t count = ::pread(fd, buffer.data(), buffer.size(), 0);
+    while (count > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(count));
+        count = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(text.size()));
+    }
+    return text;
+}
+
+// Reads the program's output and error pipes until both reach end of file.
+// Returns false when the time limit passed first.
+bool collect(int output_pipe, int error_pipe, bool record_writes, Outcome& outcome,
+             Clock::time_point deadline)
+{
+    std::array<pollfd, 2> watched{pollfd{output_pipe, POLLIN, 0}, pollfd{error_pipe, POLLIN, 0}};
+    std::array<char, 65536> buffer{};
+    while (watched[0].fd >= 0 || watched[1].fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        if (::poll(watched.data(), watched.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            fail("poll");
+        }
+        for (pollfd& entry : watched) {
+            if (entry.fd < 0 || entry.revents == 0) {
+                continue;
+            }
+            // A packet-mode pipe hands over exactly one write per read.
+            const ssize_t count = ::read(entry.fd, buffer.data(), buffer.size());
+            if (count <= 0) {
+                entry.fd = -1;
+                continue;
+            }
+            const std::string chunk(buffer.data(), static_cast<std::size_t>(count));
+            if (&entry == watched.data()) {
+                outcome.standard_output += chunk;
+                if (record_writes) {
+                    outcome.writes.push_back(chunk);
+                }
+            } else {
+                outcome.standard_error += chunk;
+            }
+        }
+    }
+    return true;
+}
+
+// Reaps the child, killing it if it outlives the deadline.
+void reap(pid_t child, Outcome& outcome, Clock::time_point deadline)
+{
+    int status = 0;
+    for (;;) {
+        const pid_t reaped = ::waitpid(child, &status, outcome.timed_out ? 0 : WNOHANG);
+        if (reaped == child) {
+            break;
+        }
+        if (reaped < 0 && errno != EINTR) {
+            fail("waitpid");
+        }
+        if (reaped == 0 && Clock::now() >= deadline) {
+            outcome.timed_out = true;
+            ::kill(child, SIGKILL);
+        } else if (reaped == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (WIFEXITED(status)) {
+        outcome.exit_status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    }
+}
+
+std::string read_fixture()
+{
+    std::ifstream file(TIMES_TABLE_EXPECTED, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("cannot read " TIMES_TABLE_EXPECTED);
+    }
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+Outcome run_times_table(const Launch& launch)
+{
+    std::vector<std::string> arguments{TIMES_TABLE_PROGRAM};
+    arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<std::string> environment = launch.environment.value_or(std::vector<std::string>{});
+    const std::vector<char*> argv = pointers_to(arguments);
+    const std::vector<char*> envp = pointers_to(environment);
+
+    Stream input = prepare_input(launch.input);
+    Stream output = prepare_output(launch.output);
+    Pipe error = make_pipe();
+
+    const auto deadline = Clock::now() + time_limit;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        fail("fork");
+    }
+    if (child == 0) {
+        exec_child({input.for_child.get(), output.for_child.get(), error.write_end.get()},
+                   launch.ignore_sigpipe, argv.data(), launch.environment ? envp.data() : environ);
+    }
+    // Only the child may hold these, so that end of file shows when it is done.
+    output.for_child = Descriptor();
+    error.write_end = Descriptor();
+
+    Outcome outcome;
+    const int output_pipe = output.is_file ? -1 : output.for_parent.get();
+    outcome.timed_out = !collect(output_pipe, error.read_end.get(), launch.output == Output::packet_pipe,
+                                 outcome, deadline);
+    if (outcome.timed_out) {
+        ::kill(child, SIGKILL);
+    }
+    reap(child, outcome, deadline);
+    if (output.is_file) {
+        outcome.standard_output = read_file(output.for_parent.get());
+    }
+    return outcome;
+}
+
+std::string expected_table()
+{
+    static const std::string table = read_fixture();
+    return table;
+}
+
+testing::AssertionResult printed_table(const Outcome& outcome)
+{
+    if (outcome.timed_out) {
+        return testing::AssertionFailure() << "still running after the time limit";
+    }
+    if (outcome.exit_status != 0) {
+        return testing::AssertionFailure() << "did not exit with status 0";
+    }
+    if (!outcome.standard_error.empty()) {
+        return testing::AssertionFailure() << "wrote to standard error: " << outcome.standard_error;
+    }
+    if (outcome.standard_output != expected_table()) {
+        return testing::AssertionFailure() << "wrote something other than the table:\n"
+                                           << testing::PrintToString(outcome.standard_output);
+    }
+    return testing::AssertionSuccess();
+}
+
+std::vector<std::string> expected_lines()
+{
+    std::vector<std::string> lines;
+    std::istringstream table(expected_table());
+    for (std::string line; std::getline(table, line);) {
+        lines.push_back(line + '\n');
+    }
+    return lines;
+}
