@@ -3,7 +3,9 @@
 #include <string.h>
 #include <unistd.h>
 
-static const char *const lines[] = {
+/* One line per row, as in the table itself. */
+/* clang-format off */
+static const char* const lines[] = {
     "1\t2\t3\t4\t5\t6\t7\t8\t9\t\n",
     "2\t4\t6\t8\t10\t12\t14\t16\t18\t\n",
     "3\t6\t9\t12\t15\t18\t21\t24\t27\t\n",
@@ -14,6 +16,7 @@ static const char *const lines[] = {
     "8\t16\t24\t32\t40\t48\t56\t64\t72\t\n",
     "9\t18\t27\t36\t45\t54\t63\t72\t81\t\n",
 };
+/* clang-format on */
 
 int main(void)
 {

@@ -11,7 +11,10 @@ struct ArgumentCase {
     std::vector<std::string> arguments;
 };
 
-void PrintTo(const ArgumentCase& test_case, std::ostream* out) { *out << test_case.name; }
+void PrintTo(const ArgumentCase& test_case, std::ostream* out)
+{
+    *out << test_case.name;
+}
 
 class Arguments : public testing::TestWithParam<ArgumentCase> {};
 
@@ -26,4 +29,5 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"Many", std::vector<std::string>(1000, "argument")},
                     ArgumentCase{"Empty", {""}}, ArgumentCase{"Spaces", {" ", "two words", "\t\n"}},
                     ArgumentCase{"NotUtf8", {"\xff\xfe", "caf\xe9"}},
-                    ArgumentCase{"LookLikeOptions", {"--help", "-h", "--version", "-", "--", "-n", "3"}}), NamedAfterCase());
+                    ArgumentCase{"LookLikeOptions", {"--help", "-h", "--version", "-", "--", "-n", "3"}}),
+    NamedAfterCase());

@@ -11,7 +11,10 @@ struct EnvironmentCase {
     std::vector<std::string> environment;
 };
 
-void PrintTo(const EnvironmentCase& test_case, std::ostream* out) { *out << test_case.name; }
+void PrintTo(const EnvironmentCase& test_case, std::ostream* out)
+{
+    *out << test_case.name;
+}
 
 class Environment : public testing::TestWithParam<EnvironmentCase> {};
 
@@ -27,4 +30,5 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvironmentCase{"GroupingLocale", {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"}},
                     EnvironmentCase{"NumericOnly", {"LC_NUMERIC=ar_EG.UTF-8", "LANG=C.UTF-8"}},
                     EnvironmentCase{"UnknownLocale", {"LC_ALL=no_SUCH.locale", "LANG=\xff"}},
-                    EnvironmentCase{"OddVariables", {"=", "NOEQUALS", "POSIXLY_CORRECT=1", "COLUMNS=1"}}), NamedAfterCase());
+                    EnvironmentCase{"OddVariables", {"=", "NOEQUALS", "POSIXLY_CORRECT=1", "COLUMNS=1"}}),
+    NamedAfterCase());

@@ -17,12 +17,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto time_limit = std::chrono::seconds(10);
+constexpr std::size_t read_size = 65536;  // more than a pipe holds
+constexpr std::size_t terminal_name_size = 128;
+// What the child exits with when it cannot become the program, as a shell would.
+constexpr int status_setup_failed = 126;
+constexpr int status_exec_failed = 127;
 
 [[noreturn]] void fail(const char* what)
 {
@@ -76,7 +79,6 @@ Pipe make_pipe(int extra_flags = 0)
 
 Descriptor open_file(const char* path, int flags)
 {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open is the POSIX interface
     return Descriptor(::open(path, flags | O_CLOEXEC));
 }
 
@@ -105,7 +107,7 @@ Stream prepare_input(Input input)
     }
     case Input::terminal: {
         stream.for_parent = Descriptor(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-        std::array<char, 128> name{};
+        std::array<char, terminal_name_size> name{};
         if (::grantpt(stream.for_parent.get()) != 0 || ::unlockpt(stream.for_parent.get()) != 0 ||
             ::ptsname_r(stream.for_parent.get(), name.data(), name.size()) != 0) {
             fail("setting up a pseudo-terminal");
@@ -129,7 +131,7 @@ Stream prepare_output(Output output)
         break;
     }
     case Output::regular_file: {
-        const char* directory = std::getenv("TMPDIR");  // NOLINT(concurrency-mt-unsafe)
+        const char* directory = std::getenv("TMPDIR");
         std::string path = std::string(directory != nullptr ? directory : "/tmp") + "/times-table-XXXXXX";
         stream.for_parent = Descriptor(::mkostemp(path.data(), O_CLOEXEC));
         ::unlink(path.c_str());
@@ -149,26 +151,28 @@ Stream prepare_output(Output output)
     return stream;
 }
 
-[[noreturn]] void exec_child(const std::array<int, 3>& streams, bool ignore_sigpipe,
-                             char* const* argv, char* const* envp)
+[[noreturn]] void exec_child(const std::array<int, 3>& streams, bool ignore_sigpipe, char* const* argv,
+                             char* const* envp)
 {
     for (int target = 0; target < 3; ++target) {
         const int source = streams.at(static_cast<std::size_t>(target));
         if (source < 0) {
             ::close(target);
         } else if (::dup2(source, target) < 0) {
-            ::_exit(126);
+            ::_exit(status_setup_failed);
         }
     }
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): SIG_IGN and SIG_DFL are C macros
-    std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) {
+        ::_exit(status_setup_failed);
+    }
     ::execve(argv[0], argv, envp);
-    ::_exit(127);
+    ::_exit(status_exec_failed);
 }
 
 std::vector<char*> pointers_to(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (auto& text : strings) {
         pointers.push_back(text.data());
     }
@@ -179,7 +183,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings)
 std::string read_file(int fd)
 {
     std::string text;
-    std::array<char, 4096> buffer{};
+    std::array<char, read_size> buffer{};
     ssize_t count = ::pread(fd, buffer.data(), buffer.size(), 0);
     while (count > 0) {
         text.append(buffer.data(), static_cast<std::size_t>(count));
@@ -194,7 +198,7 @@ bool collect(int output_pipe, int error_pipe, bool record_writes, Outcome& outco
              Clock::time_point deadline)
 {
     std::array<pollfd, 2> watched{pollfd{output_pipe, POLLIN, 0}, pollfd{error_pipe, POLLIN, 0}};
-    std::array<char, 65536> buffer{};
+    std::array<char, read_size> buffer{};
     while (watched[0].fd >= 0 || watched[1].fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
@@ -291,8 +295,8 @@ Outcome run_times_table(const Launch& launch)
 
     Outcome outcome;
     const int output_pipe = output.is_file ? -1 : output.for_parent.get();
-    outcome.timed_out = !collect(output_pipe, error.read_end.get(), launch.output == Output::packet_pipe,
-                                 outcome, deadline);
+    outcome.timed_out =
+        !collect(output_pipe, error.read_end.get(), launch.output == Output::packet_pipe, outcome, deadline);
     if (outcome.timed_out) {
         ::kill(child, SIGKILL);
     }

@@ -16,16 +16,16 @@ enum class Input {
 };
 
 enum class Output {
-    pipe,           // an ordinary pipe
-    packet_pipe,    // a Linux packet-mode pipe: each read returns exactly one write
-    regular_file,   // a temporary file
-    dev_full,       // /dev/full: every write fails with ENOSPC
-    closed,         // descriptor 1 not open
-    widowed_pipe,   // a pipe whose read end is already closed
+    pipe,          // an ordinary pipe
+    packet_pipe,   // a Linux packet-mode pipe: each read returns exactly one write
+    regular_file,  // a temporary file
+    dev_full,      // /dev/full: every write fails with ENOSPC
+    closed,        // descriptor 1 not open
+    widowed_pipe,  // a pipe whose read end is already closed
 };
 
 struct Launch {
-    std::vector<std::string> arguments{};                    // after the program's name
+    std::vector<std::string> arguments{};                   // after the program's name
     std::optional<std::vector<std::string>> environment{};  // unset: inherit the test's own
     Input input = Input::dev_null;
     Output output = Output::pipe;
@@ -36,9 +36,9 @@ struct Outcome {
     std::string standard_output;
     std::vector<std::string> writes;  // Output::packet_pipe only: one entry per write
     std::string standard_error;
-    std::optional<int> exit_status;   // set when the program exited normally
-    std::optional<int> signal;        // set when a signal ended it
-    bool timed_out = false;           // killed after the time limit
+    std::optional<int> exit_status;  // set when the program exited normally
+    std::optional<int> signal;       // set when a signal ended it
+    bool timed_out = false;          // killed after the time limit
 };
 
 // Runs the program under test; never waits longer than a few seconds.
@@ -53,8 +53,7 @@ testing::AssertionResult printed_table(const Outcome& outcome);
 
 // Names each case of a parameterised test after its `name` field.
 struct NamedAfterCase {
-    template <class Case>
-    std::string operator()(const testing::TestParamInfo<Case>& test) const
+    template <class Case> std::string operator()(const testing::TestParamInfo<Case>& test) const
     {
         return test.param.name;
     }

@@ -10,7 +10,10 @@ struct InputCase {
     Input input;
 };
 
-void PrintTo(const InputCase& test_case, std::ostream* out) { *out << test_case.name; }
+void PrintTo(const InputCase& test_case, std::ostream* out)
+{
+    *out << test_case.name;
+}
 
 class StandardInput : public testing::TestWithParam<InputCase> {};
 
@@ -22,6 +25,8 @@ TEST_P(StandardInput, IsNeverWaitedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(, StandardInput,
-                         testing::Values(InputCase{"Closed", Input::closed}, InputCase{"DevNull", Input::dev_null},
+                         testing::Values(InputCase{"Closed", Input::closed},
+                                         InputCase{"DevNull", Input::dev_null},
                                          InputCase{"SilentPipe", Input::silent_pipe},
-                                         InputCase{"Terminal", Input::terminal}), NamedAfterCase());
+                                         InputCase{"Terminal", Input::terminal}),
+                         NamedAfterCase());

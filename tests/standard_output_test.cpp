@@ -41,14 +41,18 @@ struct WriteFailure {
     const char* reason;
 };
 
-void PrintTo(const WriteFailure& test_case, std::ostream* out) { *out << test_case.name; }
+void PrintTo(const WriteFailure& test_case, std::ostream* out)
+{
+    *out << test_case.name;
+}
 
 class StandardOutputFails : public testing::TestWithParam<WriteFailure> {};
 
 TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
 {
     const WriteFailure& failure = GetParam();
-    const Outcome outcome = run_times_table({.output = failure.output, .ignore_sigpipe = failure.ignore_sigpipe});
+    const Outcome outcome =
+        run_times_table({.output = failure.output, .ignore_sigpipe = failure.ignore_sigpipe});
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_EQ(outcome.standard_error, std::string("times-table: write error: ") + failure.reason + "\n");
@@ -58,4 +62,5 @@ INSTANTIATE_TEST_SUITE_P(
     , StandardOutputFails,
     testing::Values(WriteFailure{"FullDevice", Output::dev_full, false, "No space left on device"},
                     WriteFailure{"Closed", Output::closed, false, "Bad file descriptor"},
-                    WriteFailure{"ReaderGoneSigpipeIgnored", Output::widowed_pipe, true, "Broken pipe"}), NamedAfterCase());
+                    WriteFailure{"ReaderGoneSigpipeIgnored", Output::widowed_pipe, true, "Broken pipe"}),
+    NamedAfterCase());

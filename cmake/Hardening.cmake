@@ -1,0 +1,29 @@
+# Compiler and linker hardening for programs built as ELF files by GCC or Clang.
+# Each flag is checked first, so toolchains and architectures without it still build.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+
+function(times_table_harden target)
+  if(MSVC OR WIN32 OR APPLE)
+    return()
+  endif()
+  foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "compiler_takes${flag}" supported)
+    check_cxx_compiler_flag(${flag} ${supported})
+    if(${supported})
+      target_compile_options(${target} PRIVATE ${flag})
+    endif()
+  endforeach()
+  # _FORTIFY_SOURCE only works with the optimiser on; undefine it first in case the
+  # compiler already sets a level of its own.
+  target_compile_options(${target} PRIVATE
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  # Read-only relocations once loaded, every symbol bound at start-up, no executable stack.
+  foreach(flag IN ITEMS -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+    string(MAKE_C_IDENTIFIER "linker_takes${flag}" supported)
+    check_linker_flag(CXX ${flag} ${supported})
+    if(${supported})
+      target_link_options(${target} PRIVATE ${flag})
+    endif()
+  endforeach()
+endfunction()
