@@ -1,0 +1,21 @@
+# Fails unless the program is a 32-bit x86 console PE file that imports only DLLs
+# every Windows has: the MinGW runtime (libstdc++, libgcc, winpthread) must be linked in.
+#   -DOBJDUMP=i686-w64-mingw32-objdump -DPROGRAM=times-table.exe
+execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+if(NOT headers MATCHES "file format pei-i386")
+  message(FATAL_ERROR "not a 32-bit x86 PE file")
+endif()
+if(NOT headers MATCHES "Subsystem[ \t]+00000003")
+  message(FATAL_ERROR "not a console (CUI) program")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+if(NOT imports)
+  message(FATAL_ERROR "no imports found in the headers")
+endif()
+foreach(import IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${import}")
+  string(TOLOWER "${dll}" dll)
+  if(NOT dll MATCHES "^(kernel32|msvcrt|ucrtbase|ntdll|user32|advapi32|api-ms-win-[a-z0-9-]+)\\.dll$")
+    message(FATAL_ERROR "imports ${dll}, which is not a system DLL")
+  endif()
+endforeach()
