@@ -135,7 +135,7 @@ Stream prepare_output(Output output)
         std::string path = std::string(directory != nullptr ? directory : "/tmp") + "/times-table-XXXXXX";
         stream.for_parent = Descriptor(::mkostemp(path.data(), O_CLOEXEC));
         ::unlink(path.c_str());
-        stream.for_child = Descriptor(::dup(stream.for_parent.get()));
+        stream.for_child = Descriptor(::fcntl(stream.for_parent.get(), F_DUPFD_CLOEXEC, 0));
         stream.is_file = true;
         break;
     }
