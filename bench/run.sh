@@ -2,15 +2,15 @@
 # Start-up benchmark: times-table against the floor (a static C program making the
 # same nine write() calls) and against the usual ways of printing the same table.
 #
-#   bench/run.sh           full run: 500 timed runs of each command
+#   bench/run.sh           full run: 1000 timed runs of each command
 #   bench/run.sh --quick   a few runs, to check that the benchmark still works
 #
 # Prints a Markdown table. Needs cmake, a C and C++ compiler, hyperfine, valgrind,
 # strace and GNU time (/usr/bin/time); it installs nothing.
 set -euo pipefail
 
-runs=500
-warmup=50
+runs=1000
+warmup=100
 if [[ ${1:-} == --quick ]]; then
   runs=10
   warmup=2
@@ -39,16 +39,20 @@ build() { # build DIR [cmake options...]
 }
 build release -DCMAKE_BUILD_TYPE=Release
 build dynamic -DCMAKE_BUILD_TYPE=Release -DTIMES_TABLE_STATIC=OFF
+# What position independence would cost: the same program as a static PIE.
+build static-pie -DCMAKE_BUILD_TYPE=Release -DTIMES_TABLE_STATIC=OFF \
+  -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_EXE_LINKER_FLAGS=-static-pie
 cc -O2 -static -o "$work/floor" "$source_dir/bench/floor.c"
 
 release=$work/release/times-table
 dynamic=$work/dynamic/times-table
+static_pie=$work/static-pie/times-table
 floor=$work/floor
 awk_table='awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; c <= 9; c++) printf "%d\t", r * c; print "" } }'\'
 sh_table='sh -c '\''r=1; while [ $r -le 9 ]; do c=1; while [ $c -le 9 ]; do printf "%d\t" $((r * c)); c=$((c + 1)); done; echo; r=$((r + 1)); done'\'
 
-names=("times-table" "floor" "times-table dynamic" "awk" "sh printf loop")
-commands=("$release" "$floor" "$dynamic" "$awk_table" "$sh_table")
+names=("times-table" "floor" "times-table static-pie" "times-table dynamic" "awk" "sh printf loop")
+commands=("$release" "$floor" "$static_pie" "$dynamic" "$awk_table" "$sh_table")
 
 # Every contender must print exactly the same table, or the race means nothing.
 for i in "${!commands[@]}"; do
@@ -58,11 +62,16 @@ for i in "${!commands[@]}"; do
   fi
 done
 
+# On one CPU the runs do not migrate between cores, which steadies sub-millisecond times.
+pin=()
+if command -v taskset >/dev/null; then
+  pin=(taskset -c "$(($(nproc) - 1))")
+fi
 hyperfine_arguments=(-N --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" --style none)
 for i in "${!commands[@]}"; do
   hyperfine_arguments+=(-n "${names[$i]}" "${commands[$i]}")
 done
-hyperfine "${hyperfine_arguments[@]}" >/dev/null 2>"$work/hyperfine.log" || {
+"${pin[@]}" hyperfine "${hyperfine_arguments[@]}" >/dev/null 2>"$work/hyperfine.log" || {
   cat "$work/hyperfine.log" >&2
   exit 1
 }
@@ -99,4 +108,4 @@ for i in "${!commands[@]}"; do
     'BEGIN { printf "| %s | %.3f ms | %.2f | %s | %s | %s |\n", name, median * 1000, median / floor, instructions, memory, writes }'
 done
 echo
-echo "hyperfine -N, $warmup warm-up runs and $runs timed runs of each command; medians."
+echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $warmup warm-up runs and $runs timed runs of each command; medians."
