@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -9,10 +10,14 @@ constexpr int table_size = 9;
 constexpr const char* field_terminator = "\t";
 
 // One line on standard error, so that a truncated table never passes for a whole one.
+// It is put together first and written in one piece, so that it cannot be interleaved
+// with what other programs write to the same standard error.
 int report_write_error(int error_number)
 {
-    std::cerr << "times-table: write error: "
-              << (error_number != 0 ? std::strerror(error_number) : "unknown error") << std::endl;
+    std::string line = "times-table: write error: ";
+    line += error_number != 0 ? std::strerror(error_number) : "unknown error";
+    line += '\n';
+    std::cerr << line;  // std::cerr is unit-buffered: this flushes
     return 1;
 }
 

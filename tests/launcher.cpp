@@ -225,6 +225,7 @@ bool collect(int output_pipe, int error_pipe, bool record_writes, Outcome& outco
                 }
             } else {
                 outcome.standard_error += chunk;
+                outcome.error_writes.push_back(chunk);
             }
         }
     }
@@ -278,7 +279,7 @@ Outcome run_times_table(const Launch& launch)
 
     Stream input = prepare_input(launch.input);
     Stream output = prepare_output(launch.output);
-    Pipe error = make_pipe();
+    Pipe error = make_pipe(O_DIRECT);  // packet mode, to tell each write apart
 
     const auto deadline = Clock::now() + time_limit;
     const pid_t child = ::fork();

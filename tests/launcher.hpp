@@ -36,9 +36,10 @@ struct Outcome {
     std::string standard_output;
     std::vector<std::string> writes;  // Output::packet_pipe only: one entry per write
     std::string standard_error;
-    std::optional<int> exit_status;  // set when the program exited normally
-    std::optional<int> signal;       // set when a signal ended it
-    bool timed_out = false;          // killed after the time limit
+    std::vector<std::string> error_writes;  // one entry per write to standard error
+    std::optional<int> exit_status;         // set when the program exited normally
+    std::optional<int> signal;              // set when a signal ended it
+    bool timed_out = false;                 // killed after the time limit
 };
 
 // Runs the program under test; never waits longer than a few seconds.

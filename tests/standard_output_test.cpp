@@ -1,6 +1,7 @@
 // What reaches standard output, and what happens when it cannot be written.
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,8 @@ TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
         run_times_table({.output = failure.output, .ignore_sigpipe = failure.ignore_sigpipe});
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.standard_error, std::string("times-table: write error: ") + failure.reason + "\n");
+    EXPECT_EQ(outcome.error_writes,
+              std::vector<std::string>{std::string("times-table: write error: ") + failure.reason + "\n"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
