@@ -29,8 +29,9 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
 
-  # Files only the .deb carries, laid out from its root (/usr is its prefix): Debian's copyright file and changelog, and for the
-  # static program the note that tells lintian the static link is deliberate.
+  # Files only the .deb carries, laid out from its root (its prefix is /usr): Debian's
+  # copyright file and changelog, and for the static program the note that tells
+  # lintian the static link is deliberate.
   set(deb_files ${PROJECT_BINARY_DIR}/deb-files)
   set(deb_doc ${deb_files}/usr/share/doc/${PROJECT_NAME})
   file(REMOVE_RECURSE ${deb_files})
