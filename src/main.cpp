@@ -4,10 +4,28 @@
 #include <iostream>
 #include <string>
 
+#ifdef _WIN32
+#include <io.h>  // _close
+#else
+#include <unistd.h>  // close
+#endif
+
 namespace {
 
 constexpr int table_size = 9;
 constexpr const char* field_terminator = "\t";
+
+// Some file systems (NFS, for one) report a failed write only when the file is closed,
+// and the close at exit would lose that error: close standard output here and check it.
+// Every line has been flushed by then, so the streams' own flush at exit writes nothing.
+int close_standard_output()
+{
+#ifdef _WIN32
+    return _close(1);
+#else
+    return close(STDOUT_FILENO);
+#endif
+}
 
 // One line on standard error, so that a truncated table never passes for a whole one.
 // It is put together first and written in one piece, so that it cannot be interleaved
@@ -32,9 +50,11 @@ int main()
         // std::endl flushes, so each line reaches the reader as soon as it is complete.
         std::cout << std::endl;
         if (!std::cout) {
-            // errno still holds the reason from the write that failed inside the flush.
             return report_write_error(errno);
         }
+    }
+    if (close_standard_output() != 0) {
+        return report_write_error(errno);
     }
     return 0;
 }

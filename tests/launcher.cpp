@@ -1,7 +1,9 @@
 #include "launcher.hpp"
 
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,7 +15,12 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,7 +158,27 @@ Stream prepare_output(Output output)
     return stream;
 }
 
-[[noreturn]] void exec_child(const std::array<int, 3>& streams, bool ignore_sigpipe, char* const* argv,
+// From here on, close(1) fails with EIO in this process and the program it becomes, as it
+// does on a file system that reports a failed write only at close. Once the process has
+// given up gaining privileges (PR_SET_NO_NEW_PRIVS) this needs none, static programs included.
+// The filter does not check the system-call ABI: the program is built for the launcher's own.
+bool make_close_of_standard_output_fail()
+{
+    static_assert(std::endian::native == std::endian::little, "the filter reads the low half of args[0]");
+    std::array<sock_filter, 6> filter{{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+    }};
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+[[noreturn]] void exec_child(const std::array<int, 3>& streams, const Launch& launch, char* const* argv,
                              char* const* envp)
 {
     for (int target = 0; target < 3; ++target) {
@@ -162,7 +189,16 @@ Stream prepare_output(Output output)
             ::_exit(status_setup_failed);
         }
     }
-    if (std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) {
+    if (std::signal(SIGPIPE, launch.ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) {
+        ::_exit(status_setup_failed);
+    }
+    if (launch.file_size_limit) {
+        const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
+        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            ::_exit(status_setup_failed);
+        }
+    }
+    if (launch.close_of_output_fails && !make_close_of_standard_output_fail()) {
         ::_exit(status_setup_failed);
     }
     ::execve(argv[0], argv, envp);
@@ -287,8 +323,8 @@ Outcome run_times_table(const Launch& launch)
         fail("fork");
     }
     if (child == 0) {
-        exec_child({input.for_child.get(), output.for_child.get(), error.write_end.get()},
-                   launch.ignore_sigpipe, argv.data(), launch.environment ? envp.data() : environ);
+        exec_child({input.for_child.get(), output.for_child.get(), error.write_end.get()}, launch,
+                   argv.data(), launch.environment ? envp.data() : environ);
     }
     // Only the child may hold these, so that end of file shows when it is done.
     output.for_child = Descriptor();

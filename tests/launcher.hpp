@@ -2,6 +2,7 @@
 // standard input and standard output, and collects what it did.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct Launch {
     Input input = Input::dev_null;
     Output output = Output::pipe;
     bool ignore_sigpipe = false;
+    bool close_of_output_fails = false;                // close(1) fails with EIO, as on NFS after a lost write
+    std::optional<unsigned long> file_size_limit{};  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
 };
 
 struct Outcome {

@@ -1,5 +1,6 @@
 // What reaches standard output, and what happens when it cannot be written.
 #include <csignal>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,14 @@ TEST(StandardOutput, ReaderGoneEndsTheProgramBySigpipe)
     EXPECT_EQ(outcome.standard_error, "");
 }
 
+// Everything the program managed to write before the failure.
+constexpr std::size_t whole_table = std::string::npos;
+
 struct WriteFailure {
     const char* name;
-    Output output;
-    bool ignore_sigpipe;
+    Launch launch;
     const char* reason;
+    std::size_t bytes_kept = 0;  // how much of the table the test can read back afterwards
 };
 
 void PrintTo(const WriteFailure& test_case, std::ostream* out)
@@ -52,17 +56,25 @@ class StandardOutputFails : public testing::TestWithParam<WriteFailure> {};
 TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
 {
     const WriteFailure& failure = GetParam();
-    const Outcome outcome =
-        run_times_table({.output = failure.output, .ignore_sigpipe = failure.ignore_sigpipe});
+    const Outcome outcome = run_times_table(failure.launch);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_EQ(outcome.error_writes,
               std::vector<std::string>{std::string("times-table: write error: ") + failure.reason + "\n"});
+    EXPECT_EQ(outcome.standard_output, expected_table().substr(0, failure.bytes_kept));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , StandardOutputFails,
-    testing::Values(WriteFailure{"FullDevice", Output::dev_full, false, "No space left on device"},
-                    WriteFailure{"Closed", Output::closed, false, "Bad file descriptor"},
-                    WriteFailure{"ReaderGoneSigpipeIgnored", Output::widowed_pipe, true, "Broken pipe"}),
+    testing::Values(
+        WriteFailure{"FullDevice", {.output = Output::dev_full}, "No space left on device"},
+        WriteFailure{"Closed", {.output = Output::closed}, "Bad file descriptor"},
+        WriteFailure{"ReaderGoneSigpipeIgnored", {.output = Output::widowed_pipe, .ignore_sigpipe = true},
+                     "Broken pipe"},
+        // Every write succeeded, but the file system reports the failure at close.
+        WriteFailure{"CloseFails", {.output = Output::regular_file, .close_of_output_fails = true},
+                     "Input/output error", whole_table},
+        // The limit cuts the table part-way through its fourth line.
+        WriteFailure{"FileTooLarge", {.output = Output::regular_file, .file_size_limit = 100}, "File too large",
+                     100}),
     NamedAfterCase());
