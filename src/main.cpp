@@ -5,7 +5,9 @@
 #include <string>
 
 #ifdef _WIN32
-#include <io.h>  // _close
+#include <io.h>        // _close
+#include <stdlib.h>    // _doserrno
+#include <winerror.h>  // ERROR_NO_DATA and the other pipe errors
 #else
 #include <unistd.h>  // close
 #endif
@@ -14,6 +16,23 @@ namespace {
 
 constexpr int table_size = 9;
 constexpr const char* field_terminator = "\t";
+
+// The reason the last write or close of standard output failed, as an errno value.
+int output_error_number()
+{
+#ifdef _WIN32
+    // The C runtime reports most failed WriteFile calls as EINVAL; a pipe whose reader
+    // has gone shows only in the system's own error code, which it keeps in _doserrno.
+    // Windows gives ERROR_NO_DATA (ERROR_BROKEN_PIPE for some pipes), Wine gives
+    // ERROR_PIPE_NOT_CONNECTED.
+    const unsigned long system_error = _doserrno;
+    if (system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
+        system_error == ERROR_PIPE_NOT_CONNECTED) {
+        return EPIPE;
+    }
+#endif
+    return errno;
+}
 
 // Some file systems (NFS, for one) report a failed write only when the file is closed,
 // and the close at exit would lose that error: close standard output here and check it.
@@ -50,11 +69,11 @@ int main()
         // std::endl flushes, so each line reaches the reader as soon as it is complete.
         std::cout << std::endl;
         if (!std::cout) {
-            return report_write_error(errno);
+            return report_write_error(output_error_number());
         }
     }
     if (close_standard_output() != 0) {
-        return report_write_error(errno);
+        return report_write_error(output_error_number());
     }
     return 0;
 }
