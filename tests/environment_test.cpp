@@ -20,6 +20,9 @@ class Environment : public testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(Environment, LeavesTheTableUnchanged)
 {
+    if (testing_windows_program()) {
+        GTEST_SKIP() << "the emulator reads the environment itself, and needs its own to start";
+    }
     EXPECT_TRUE(printed_table(run_times_table({.environment = GetParam().environment})));
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -18,6 +19,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/pidfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -228,23 +230,36 @@ std::string read_file(int fd)
     return text;
 }
 
-// Reads the program's output and error pipes until both reach end of file.
-// Returns false when the time limit passed first.
-bool collect(int output_pipe, int error_pipe, bool record_writes, Outcome& outcome,
+// Reads the program's output and error pipes until both reach end of file, or until the
+// program has ended and left nothing more in them: processes it started, such as an
+// emulator's server, may hold the pipes open long after. Returns false when the time
+// limit passed first.
+bool collect(int output_pipe, int error_pipe, int program_ended, bool record_writes, Outcome& outcome,
              Clock::time_point deadline)
 {
-    std::array<pollfd, 2> watched{pollfd{output_pipe, POLLIN, 0}, pollfd{error_pipe, POLLIN, 0}};
+    std::array<pollfd, 3> watched{pollfd{output_pipe, POLLIN, 0}, pollfd{error_pipe, POLLIN, 0},
+                                  pollfd{program_ended, POLLIN, 0}};
+    pollfd& output = watched[0];
+    pollfd& exit = watched[2];
     std::array<char, read_size> buffer{};
     while (watched[0].fd >= 0 || watched[1].fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return false;
         }
-        if (::poll(watched.data(), watched.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+        const bool ended = exit.fd < 0;
+        const int ready = ::poll(watched.data(), watched.size(), ended ? 0 : static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) {
             fail("poll");
         }
-        for (pollfd& entry : watched) {
-            if (entry.fd < 0 || entry.revents == 0) {
+        if (ready == 0 && ended) {
+            return true;  // everything the program wrote has been read
+        }
+        if (ready > 0 && exit.revents != 0) {
+            exit.fd = -1;
+        }
+        for (pollfd& entry : std::span(watched).first(2)) {
+            if (ready <= 0 || entry.fd < 0 || entry.revents == 0) {
                 continue;
             }
             // A packet-mode pipe hands over exactly one write per read.
@@ -254,7 +269,7 @@ bool collect(int output_pipe, int error_pipe, bool record_writes, Outcome& outco
                 continue;
             }
             const std::string chunk(buffer.data(), static_cast<std::size_t>(count));
-            if (&entry == watched.data()) {
+            if (&entry == &output) {
                 outcome.standard_output += chunk;
                 if (record_writes) {
                     outcome.writes.push_back(chunk);
@@ -294,11 +309,34 @@ void reap(pid_t child, Outcome& outcome, Clock::time_point deadline)
     }
 }
 
+struct ProgramUnderTest {
+    std::vector<std::string> command;  // the emulator, if there is one, then the program
+    bool windows = false;
+};
+
+const ProgramUnderTest& program_under_test()
+{
+    static const ProgramUnderTest program = [] {
+        const char* windows_program = std::getenv("TIMES_TABLE_WINDOWS_PROGRAM");
+        if (windows_program == nullptr || *windows_program == '\0') {
+            return ProgramUnderTest{{TIMES_TABLE_PROGRAM}, false};
+        }
+        const char* emulator = std::getenv("TIMES_TABLE_EMULATOR");
+        if (emulator == nullptr || *emulator == '\0') {
+            throw std::runtime_error("TIMES_TABLE_WINDOWS_PROGRAM is set, TIMES_TABLE_EMULATOR is not");
+        }
+        return ProgramUnderTest{{emulator, windows_program}, true};
+    }();
+    return program;
+}
+
 std::string read_fixture()
 {
-    std::ifstream file(TIMES_TABLE_EXPECTED, std::ios::binary);
+    const std::string path =
+        std::string(TIMES_TABLE_FIXTURES) + (testing_windows_program() ? "/table-crlf.txt" : "/table.txt");
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-        throw std::runtime_error("cannot read " TIMES_TABLE_EXPECTED);
+        throw std::runtime_error("cannot read " + path);
     }
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
@@ -307,7 +345,7 @@ std::string read_fixture()
 
 Outcome run_times_table(const Launch& launch)
 {
-    std::vector<std::string> arguments{TIMES_TABLE_PROGRAM};
+    std::vector<std::string> arguments = program_under_test().command;
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> environment = launch.environment.value_or(std::vector<std::string>{});
     const std::vector<char*> argv = pointers_to(arguments);
@@ -332,8 +370,9 @@ Outcome run_times_table(const Launch& launch)
 
     Outcome outcome;
     const int output_pipe = output.is_file ? -1 : output.for_parent.get();
-    outcome.timed_out =
-        !collect(output_pipe, error.read_end.get(), launch.output == Output::packet_pipe, outcome, deadline);
+    const Descriptor program_ended(::pidfd_open(child, 0));  // readable once the child has ended
+    outcome.timed_out = !collect(output_pipe, error.read_end.get(), program_ended.get(),
+                                 launch.output == Output::packet_pipe, outcome, deadline);
     if (outcome.timed_out) {
         ::kill(child, SIGKILL);
     }
@@ -342,6 +381,16 @@ Outcome run_times_table(const Launch& launch)
         outcome.standard_output = read_file(output.for_parent.get());
     }
     return outcome;
+}
+
+bool testing_windows_program()
+{
+    return program_under_test().windows;
+}
+
+std::string line_end()
+{
+    return testing_windows_program() ? "\r\n" : "\n";
 }
 
 std::string expected_table()

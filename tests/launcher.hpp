@@ -1,5 +1,10 @@
 // Starts the built times-table program with chosen arguments, environment,
 // standard input and standard output, and collects what it did.
+//
+// The program under test is the one built beside the suite, unless the environment
+// variable TIMES_TABLE_WINDOWS_PROGRAM names a Windows build of it: that one runs
+// through the emulator that TIMES_TABLE_EMULATOR names (Wine), and the suite expects
+// what Windows does instead: CR LF line ends, and no SIGPIPE.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +49,12 @@ struct Outcome {
     std::optional<int> signal;              // set when a signal ended it
     bool timed_out = false;                 // killed after the time limit
 };
+
+// True when the program under test is the Windows one.
+bool testing_windows_program();
+
+// What the program ends a line with: "\n", or "\r\n" on Windows.
+std::string line_end();
 
 // Runs the program under test; never waits longer than a few seconds.
 Outcome run_times_table(const Launch& launch);

@@ -30,6 +30,9 @@ TEST(StandardOutput, EveryLineIsItsOwnWrite)
 // A reader that leaves early ends the program by SIGPIPE, silently, as usual on Unix.
 TEST(StandardOutput, ReaderGoneEndsTheProgramBySigpipe)
 {
+    if (testing_windows_program()) {
+        GTEST_SKIP() << "Windows has no SIGPIPE: StandardOutputFails/ReaderGone checks what happens there";
+    }
     const Outcome outcome = run_times_table({.output = Output::widowed_pipe});
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.signal, SIGPIPE);
@@ -60,21 +63,34 @@ TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_EQ(outcome.error_writes,
-              std::vector<std::string>{std::string("times-table: write error: ") + failure.reason + "\n"});
+              std::vector<std::string>{std::string("times-table: write error: ") + failure.reason + line_end()});
     EXPECT_EQ(outcome.standard_output, expected_table().substr(0, failure.bytes_kept));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , StandardOutputFails,
-    testing::Values(
-        WriteFailure{"FullDevice", {.output = Output::dev_full}, "No space left on device"},
-        WriteFailure{"Closed", {.output = Output::closed}, "Bad file descriptor"},
-        WriteFailure{"ReaderGoneSigpipeIgnored", {.output = Output::widowed_pipe, .ignore_sigpipe = true},
-                     "Broken pipe"},
-        // Every write succeeded, but the file system reports the failure at close.
-        WriteFailure{"CloseFails", {.output = Output::regular_file, .close_of_output_fails = true},
-                     "Input/output error", whole_table},
+std::vector<WriteFailure> write_failures()
+{
+    std::vector<WriteFailure> failures{
+        {"FullDevice", {.output = Output::dev_full}, "No space left on device"},
+        {"Closed", {.output = Output::closed}, "Bad file descriptor"},
+        {"ReaderGoneSigpipeIgnored", {.output = Output::widowed_pipe, .ignore_sigpipe = true}, "Broken pipe"},
+    };
+    if (testing_windows_program()) {
+        // Without SIGPIPE, a reader that has gone is a write error like the others.
+        failures.push_back({"ReaderGone", {.output = Output::widowed_pipe}, "Broken pipe"});
+    } else {
+        // Set up in the process that becomes the program; under an emulator they would
+        // reach the emulator's own processes and files as well.
+        //
+        // Every write succeeds, but the file system reports the failure at close.
+        failures.push_back({"CloseFails",
+                            {.output = Output::regular_file, .close_of_output_fails = true},
+                            "Input/output error",
+                            whole_table});
         // The limit cuts the table part-way through its fourth line.
-        WriteFailure{"FileTooLarge", {.output = Output::regular_file, .file_size_limit = 100}, "File too large",
-                     100}),
-    NamedAfterCase());
+        failures.push_back(
+            {"FileTooLarge", {.output = Output::regular_file, .file_size_limit = 100}, "File too large", 100});
+    }
+    return failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(, StandardOutputFails, testing::ValuesIn(write_failures()), NamedAfterCase());
