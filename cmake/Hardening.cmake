@@ -1,5 +1,7 @@
 # Compiler and linker hardening for programs built as ELF files by GCC or Clang.
-# Each flag is checked first, so toolchains and architectures without it still build.
+# Each flag is checked first, so toolchains and architectures without it still build;
+# configure names every flag it leaves out. The flags the target got are kept in its
+# TIMES_TABLE_HARDENING_FLAGS property, for the test that looks for their marks.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
@@ -7,11 +9,15 @@ function(times_table_harden target)
   if(MSVC OR WIN32 OR APPLE)
     return()
   endif()
+  set(applied "")
   foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "compiler_takes${flag}" supported)
     check_cxx_compiler_flag(${flag} ${supported})
     if(${supported})
       target_compile_options(${target} PRIVATE ${flag})
+      list(APPEND applied ${flag})
+    else()
+      message(STATUS "Hardening: the compiler refuses ${flag}; building without it")
     endif()
   endforeach()
   # _FORTIFY_SOURCE only works with the optimiser on; undefine it first in case the
@@ -24,6 +30,10 @@ function(times_table_harden target)
     check_linker_flag(CXX ${flag} ${supported})
     if(${supported})
       target_link_options(${target} PRIVATE ${flag})
+      list(APPEND applied ${flag})
+    else()
+      message(STATUS "Hardening: the linker refuses ${flag}; linking without it")
     endif()
   endforeach()
+  set_property(TARGET ${target} PROPERTY TIMES_TABLE_HARDENING_FLAGS ${applied})
 endfunction()
