@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Start-up benchmark: times-table against the floor (a static C program making the
-# same nine write() calls) and against the usual ways of printing the same table.
+# Start-up benchmark: times-table against two floors and against the usual ways of
+# printing the same table, and a guard on the default program's start-up work.
 #
 #   bench/run.sh           full run: 1000 timed runs of each command
-#   bench/run.sh --quick   a few runs, to check that the benchmark still works
+#   bench/run.sh --quick   a few timed runs; what CI runs
 #
-# Prints a Markdown table. Needs cmake, a C and C++ compiler, hyperfine, valgrind,
-# strace and GNU time (/usr/bin/time); it installs nothing.
+# Prints a Markdown table. Either way it fails when the default program runs more
+# user-space instructions than the budget below, or makes other than nine write()
+# calls: those two are exact, where times are not, so times are reported, never checked.
+# Needs cmake, a C and C++ compiler, hyperfine, valgrind, strace and GNU time
+# (/usr/bin/time); it installs nothing.
 set -euo pipefail
+
+# Instructions the default program may run, counted under env -i (115,346 when this
+# was set), with room for a compiler or library update but not for a regression.
+instruction_budget=150000
+expected_writes=9
 
 runs=1000
 warmup=100
@@ -45,14 +53,19 @@ build static-pie -DCMAKE_BUILD_TYPE=Release -DTIMES_TABLE_STATIC=OFF \
 cc -O2 -static -o "$work/floor" "$source_dir/bench/floor.c"
 
 release=$work/release/times-table
-dynamic=$work/dynamic/times-table
-static_pie=$work/static-pie/times-table
-floor=$work/floor
+names=("times-table" "C floor (static glibc)")
+commands=("$release" "$work/floor")
+# The program without a C library is written for x86-64 Linux only.
+if [[ $(uname -m) == x86_64 ]]; then
+  cc -O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector -o "$work/bare-floor" \
+    "$source_dir/bench/bare_floor.c"
+  names+=("bare floor (no C library)")
+  commands+=("$work/bare-floor")
+fi
 awk_table='awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; c <= 9; c++) printf "%d\t", r * c; print "" } }'\'
 sh_table='sh -c '\''r=1; while [ $r -le 9 ]; do c=1; while [ $c -le 9 ]; do printf "%d\t" $((r * c)); c=$((c + 1)); done; echo; r=$((r + 1)); done'\'
-
-names=("times-table" "floor" "times-table static-pie" "times-table dynamic" "awk" "sh printf loop")
-commands=("$release" "$floor" "$static_pie" "$dynamic" "$awk_table" "$sh_table")
+names+=("times-table static-pie" "times-table dynamic" "awk" "sh printf loop")
+commands+=("$work/static-pie/times-table" "$work/dynamic/times-table" "$awk_table" "$sh_table")
 
 # Every contender must print exactly the same table, or the race means nothing.
 for i in "${!commands[@]}"; do
@@ -63,9 +76,11 @@ for i in "${!commands[@]}"; do
 done
 
 # On one CPU the runs do not migrate between cores, which steadies sub-millisecond times.
+# It must be a CPU this process may use: the last of its affinity list ("0-14", "4,5").
 pin=()
 if command -v taskset >/dev/null; then
-  pin=(taskset -c "$(($(nproc) - 1))")
+  allowed=$(taskset -pc $$ | sed 's/.*: //')
+  pin=(taskset -c "${allowed##*[,-]}")
 fi
 hyperfine_arguments=(-N --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" --style none)
 for i in "${!commands[@]}"; do
@@ -79,8 +94,10 @@ done
 median_of() { # median wall time in seconds, from hyperfine's CSV
   awk -F, -v name="$1" '$1 == name { print $4 }' "$work/times.csv"
 }
+# The count depends on the environment the program starts with (glibc's start-up reads
+# it), so it is taken under env -i, where it repeats exactly from run to run.
 instructions_of() { # user-space instructions, counted by callgrind
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
+  env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
     awk '/Collected/ { print $NF }'
 }
 peak_memory_of() { # peak resident set size in KiB
@@ -91,21 +108,43 @@ writes_of() { # number of write() system calls
   grep -c '^write(' "$work/strace.log"
 }
 
-floor_median=$(median_of floor)
-echo "| command | median | vs floor | instructions | peak RSS | write() calls |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: |"
+c_floor=$(median_of "C floor (static glibc)")
+bare_floor=$(median_of "bare floor (no C library)")
+echo "| command | median | vs C floor | vs bare floor | instructions | peak RSS | write() calls |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
 for i in "${!commands[@]}"; do
   name=${names[$i]}
   median=$(median_of "$name")
   instructions="" memory="" writes=""
-  if [[ $name == times-table* ]]; then
+  if [[ $name != awk && $name != sh* ]]; then
     instructions=$(instructions_of "${commands[$i]}")
     memory="$(peak_memory_of "${commands[$i]}") KiB"
     writes=$(writes_of "${commands[$i]}")
   fi
-  awk -v name="$name" -v median="$median" -v floor="$floor_median" -v instructions="$instructions" \
-    -v memory="$memory" -v writes="$writes" \
-    'BEGIN { printf "| %s | %.3f ms | %.2f | %s | %s | %s |\n", name, median * 1000, median / floor, instructions, memory, writes }'
+  awk -v name="$name" -v median="$median" -v c_floor="$c_floor" -v bare_floor="${bare_floor:-0}" \
+    -v instructions="$instructions" -v memory="$memory" -v writes="$writes" \
+    'BEGIN {
+       bare = bare_floor > 0 ? sprintf("%.2f", median / bare_floor) : ""
+       printf "| %s | %.3f ms | %.2f | %s | %s | %s | %s |\n", name, median * 1000, median / c_floor, bare, instructions, memory, writes
+     }'
 done
 echo
 echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $warmup warm-up runs and $runs timed runs of each command; medians."
+echo "Instructions: callgrind under env -i."
+
+# The guard: the default program's work at start-up, in the two figures that are exact.
+instructions=$(instructions_of "$release")
+writes=$(writes_of "$release")
+status=0
+if ((instructions > instruction_budget)); then
+  echo "bench/run.sh: times-table ran $instructions instructions, over the budget of $instruction_budget" >&2
+  status=1
+fi
+if ((writes != expected_writes)); then
+  echo "bench/run.sh: times-table made $writes write() calls, not $expected_writes" >&2
+  status=1
+fi
+if ((status == 0)); then
+  echo "Guard: $instructions instructions (budget $instruction_budget), $writes write() calls."
+fi
+exit $status
