@@ -8,9 +8,8 @@ struct line {
     const char* text;
     size_t size;
 };
-#define LINE(text) {text, sizeof text - 1}
-
 /* clang-format off */
+#define LINE(text) {text, sizeof text - 1}
 static const struct line lines[] = {
     LINE("1\t2\t3\t4\t5\t6\t7\t8\t9\t\n"),
     LINE("2\t4\t6\t8\t10\t12\t14\t16\t18\t\n"),

@@ -3,13 +3,12 @@
 #include <array>
 #include <bit>
 #include <cerrno>
-#include <cstddef>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <span>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -30,7 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto time_limit = std::chrono::seconds(10);
-constexpr std::size_t read_size = 65536;  // more than a pipe holds
+constexpr std::size_t read_size = 65536;  // all that a default pipe holds
 constexpr std::size_t terminal_name_size = 128;
 // What the child exits with when it cannot become the program, as a shell would.
 constexpr int status_setup_failed = 126;
@@ -167,14 +166,14 @@ Stream prepare_output(Output output)
 bool make_close_of_standard_output_fail()
 {
     static_assert(std::endian::native == std::endian::little, "the filter reads the low half of args[0]");
-    std::array<sock_filter, 6> filter{{
+    auto filter = std::to_array<sock_filter>({
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-    }};
+    });
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
@@ -230,6 +229,24 @@ std::string read_file(int fd)
     return text;
 }
 
+// Appends what one read of a pipe returns to `text` and, when `writes` is given, to it as
+// an entry of its own: a packet-mode pipe hands over exactly one write per read.
+// Returns false at end of file.
+bool read_chunk(int fd, std::string& text, std::vector<std::string>* writes)
+{
+    std::array<char, read_size> buffer{};
+    const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+    if (count <= 0) {
+        return false;
+    }
+    const std::string chunk(buffer.data(), static_cast<std::size_t>(count));
+    text += chunk;
+    if (writes != nullptr) {
+        writes->push_back(chunk);
+    }
+    return true;
+}
+
 // Reads the program's output and error pipes until both reach end of file, or until the
 // program has ended and left nothing more in them: processes it started, such as an
 // emulator's server, may hold the pipes open long after. Returns false when the time
@@ -239,15 +256,13 @@ bool collect(int output_pipe, int error_pipe, int program_ended, bool record_wri
 {
     std::array<pollfd, 3> watched{pollfd{output_pipe, POLLIN, 0}, pollfd{error_pipe, POLLIN, 0},
                                   pollfd{program_ended, POLLIN, 0}};
-    pollfd& output = watched[0];
-    pollfd& exit = watched[2];
-    std::array<char, read_size> buffer{};
-    while (watched[0].fd >= 0 || watched[1].fd >= 0) {
+    auto& [output, error, program] = watched;
+    while (output.fd >= 0 || error.fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return false;
         }
-        const bool ended = exit.fd < 0;
+        const bool ended = program.fd < 0;  // poll leaves negative descriptors alone
         const int ready = ::poll(watched.data(), watched.size(), ended ? 0 : static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) {
             fail("poll");
@@ -255,29 +270,18 @@ bool collect(int output_pipe, int error_pipe, int program_ended, bool record_wri
         if (ready == 0 && ended) {
             return true;  // everything the program wrote has been read
         }
-        if (ready > 0 && exit.revents != 0) {
-            exit.fd = -1;
+        if (ready <= 0) {
+            continue;
         }
-        for (pollfd& entry : std::span(watched).first(2)) {
-            if (ready <= 0 || entry.fd < 0 || entry.revents == 0) {
-                continue;
-            }
-            // A packet-mode pipe hands over exactly one write per read.
-            const ssize_t count = ::read(entry.fd, buffer.data(), buffer.size());
-            if (count <= 0) {
-                entry.fd = -1;
-                continue;
-            }
-            const std::string chunk(buffer.data(), static_cast<std::size_t>(count));
-            if (&entry == &output) {
-                outcome.standard_output += chunk;
-                if (record_writes) {
-                    outcome.writes.push_back(chunk);
-                }
-            } else {
-                outcome.standard_error += chunk;
-                outcome.error_writes.push_back(chunk);
-            }
+        if (program.revents != 0) {
+            program.fd = -1;
+        }
+        if (output.revents != 0 &&
+            !read_chunk(output.fd, outcome.standard_output, record_writes ? &outcome.writes : nullptr)) {
+            output.fd = -1;
+        }
+        if (error.revents != 0 && !read_chunk(error.fd, outcome.standard_error, &outcome.error_writes)) {
+            error.fd = -1;
         }
     }
     return true;

@@ -36,7 +36,7 @@ struct Launch {
     Input input = Input::dev_null;
     Output output = Output::pipe;
     bool ignore_sigpipe = false;
-    bool close_of_output_fails = false;                // close(1) fails with EIO, as on NFS after a lost write
+    bool close_of_output_fails = false;              // close(1) fails with EIO, as on NFS after a lost write
     std::optional<unsigned long> file_size_limit{};  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
 };
 

@@ -62,8 +62,8 @@ TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
     const Outcome outcome = run_times_table(failure.launch);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.error_writes,
-              std::vector<std::string>{std::string("times-table: write error: ") + failure.reason + line_end()});
+    EXPECT_EQ(outcome.error_writes, std::vector<std::string>{std::string("times-table: write error: ") +
+                                                             failure.reason + line_end()});
     EXPECT_EQ(outcome.standard_output, expected_table().substr(0, failure.bytes_kept));
 }
 
@@ -87,8 +87,11 @@ std::vector<WriteFailure> write_failures()
                             "Input/output error",
                             whole_table});
         // The limit cuts the table part-way through its fourth line.
-        failures.push_back(
-            {"FileTooLarge", {.output = Output::regular_file, .file_size_limit = 100}, "File too large", 100});
+        constexpr unsigned long limit = 100;
+        failures.push_back({"FileTooLarge",
+                            {.output = Output::regular_file, .file_size_limit = limit},
+                            "File too large",
+                            limit});
     }
     return failures;
 }
