@@ -18,7 +18,6 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
-#include <sys/pidfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -374,7 +373,9 @@ Outcome run_times_table(const Launch& launch)
 
     Outcome outcome;
     const int output_pipe = output.is_file ? -1 : output.for_parent.get();
-    const Descriptor program_ended(::pidfd_open(child, 0));  // readable once the child has ended
+    // Readable once the child has ended. The system call is made directly: the header of
+    // Debian 12's glibc before 2.36-9+deb12u15 declares pidfd_open without C linkage.
+    const Descriptor program_ended(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     outcome.timed_out = !collect(output_pipe, error.read_end.get(), program_ended.get(),
                                  launch.output == Output::packet_pipe, outcome, deadline);
     if (outcome.timed_out) {
