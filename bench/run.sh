@@ -121,6 +121,9 @@ for i in "${!commands[@]}"; do
     memory="$(peak_memory_of "${commands[$i]}") KiB"
     writes=$(writes_of "${commands[$i]}")
   fi
+  if [[ $name == times-table ]]; then
+    release_instructions=$instructions release_writes=$writes
+  fi
   awk -v name="$name" -v median="$median" -v c_floor="$c_floor" -v bare_floor="${bare_floor:-0}" \
     -v instructions="$instructions" -v memory="$memory" -v writes="$writes" \
     'BEGIN {
@@ -133,8 +136,7 @@ echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $warmup warm-up runs a
 echo "Instructions: callgrind under env -i."
 
 # The guard: the default program's work at start-up, in the two figures that are exact.
-instructions=$(instructions_of "$release")
-writes=$(writes_of "$release")
+instructions=$release_instructions writes=$release_writes
 status=0
 if ((instructions > instruction_budget)); then
   echo "bench/run.sh: times-table ran $instructions instructions, over the budget of $instruction_budget" >&2

@@ -7,7 +7,6 @@
 // what Windows does instead: CR LF line ends, and no SIGPIPE.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
