@@ -1,24 +1,33 @@
-# Compiler and linker hardening for programs built as ELF files by GCC or Clang.
-# Each flag is checked first, so toolchains and architectures without it still build;
-# configure names every flag it leaves out. The flags the target got are kept in its
-# TIMES_TABLE_HARDENING_FLAGS property, for the test that looks for their marks.
+# Compiler and linker hardening for ELF programs built by GCC or Clang, and the mark each
+# flag leaves in the program, which the test Binary.IsHardened reads back
+# (tests/hardening.cmake). Each flag is checked first, so toolchains and architectures
+# without it still build; configure names every flag it leaves out.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
+# Pairs of a flag and the mark it leaves ("-": none that this program can show).
+set(times_table_hardening_flags
+  -fstack-protector-strong canary        # functions with a buffer on the stack check a canary
+  -fstack-clash-protection -             # no stack frame here is large enough to need probes
+  -fcf-protection          landing-pad   # x86 only: main, which the C library calls, begins with endbr
+  -Wl,-z,relro             relro         # relocations read-only once loaded (linkers default to it too)
+  -Wl,-z,noexecstack       noexec-stack  # no executable stack (likewise)
+  -Wl,-z,now               bind-now)     # every symbol bound at start-up, where the program is dynamic
+
+# Hardens the target and records the marks of the flags it got in its property
+# TIMES_TABLE_HARDENING_MARKS.
 function(times_table_harden target)
-  if(MSVC OR WIN32 OR APPLE)
+  if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     return()
   endif()
-  # _FORTIFY_SOURCE only works with the optimiser on; undefine it first in case the
-  # compiler already sets a level of its own.
+  # _FORTIFY_SOURCE only works with the optimiser on; undefine it first in case the compiler
+  # already sets a level of its own. It leaves no mark: the program makes no call it checks.
   target_compile_options(${target} PRIVATE
     "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-  # Stack canaries, stack-clash probes and control-flow landing pads from the compiler;
-  # from the linker read-only relocations once loaded, every symbol bound at start-up,
-  # no executable stack.
-  set(applied "")
-  foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection
-                        -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+  set(pairs ${times_table_hardening_flags})
+  set(marks "")
+  while(pairs)
+    list(POP_FRONT pairs flag mark)
     string(MAKE_C_IDENTIFIER "toolchain_takes${flag}" supported)
     if(flag MATCHES "^-Wl,")
       check_linker_flag(CXX ${flag} ${supported})
@@ -34,7 +43,9 @@ function(times_table_harden target)
     else()
       target_compile_options(${target} PRIVATE ${flag})
     endif()
-    list(APPEND applied ${flag})
-  endforeach()
-  set_property(TARGET ${target} PROPERTY TIMES_TABLE_HARDENING_FLAGS ${applied})
+    if(NOT mark STREQUAL "-")
+      list(APPEND marks ${mark})
+    endif()
+  endwhile()
+  set_property(TARGET ${target} PROPERTY TIMES_TABLE_HARDENING_MARKS ${marks})
 endfunction()
