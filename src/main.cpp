@@ -67,7 +67,7 @@ int main()
             std::cout << row * column << field_terminator;
         }
         // std::endl flushes, so each line reaches the reader as soon as it is complete.
-        std::cout << std::endl;
+        std::cout << std::endl;  // NOLINT(performance-avoid-endl): the flush is wanted
         if (!std::cout) {
             return report_write_error(output_error_number());
         }

@@ -81,7 +81,7 @@ Pipe make_pipe(int extra_flags = 0)
     if (::pipe2(fds.data(), O_CLOEXEC | extra_flags) != 0) {
         fail("pipe2");
     }
-    return {Descriptor(fds[0]), Descriptor(fds[1])};
+    return {.read_end = Descriptor(fds[0]), .write_end = Descriptor(fds[1])};
 }
 
 Descriptor open_file(const char* path, int flags)
@@ -173,7 +173,7 @@ bool make_close_of_standard_output_fail()
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
     });
-    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    const sock_fprog program{.len = static_cast<unsigned short>(filter.size()), .filter = filter.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
@@ -193,7 +193,7 @@ bool make_close_of_standard_output_fail()
         ::_exit(status_setup_failed);
     }
     if (launch.file_size_limit) {
-        const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
+        const rlimit limit{.rlim_cur = *launch.file_size_limit, .rlim_max = *launch.file_size_limit};
         if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             ::_exit(status_setup_failed);
         }
@@ -253,8 +253,9 @@ bool read_chunk(int fd, std::string& text, std::vector<std::string>* writes)
 bool collect(int output_pipe, int error_pipe, int program_ended, bool record_writes, Outcome& outcome,
              Clock::time_point deadline)
 {
-    std::array<pollfd, 3> watched{pollfd{output_pipe, POLLIN, 0}, pollfd{error_pipe, POLLIN, 0},
-                                  pollfd{program_ended, POLLIN, 0}};
+    std::array<pollfd, 3> watched{pollfd{.fd = output_pipe, .events = POLLIN, .revents = 0},
+                                  pollfd{.fd = error_pipe, .events = POLLIN, .revents = 0},
+                                  pollfd{.fd = program_ended, .events = POLLIN, .revents = 0}};
     auto& [output, error, program] = watched;
     while (output.fd >= 0 || error.fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -322,13 +323,13 @@ const ProgramUnderTest& program_under_test()
     static const ProgramUnderTest program = [] {
         const char* windows_program = std::getenv("TIMES_TABLE_WINDOWS_PROGRAM");
         if (windows_program == nullptr || *windows_program == '\0') {
-            return ProgramUnderTest{{TIMES_TABLE_PROGRAM}, false};
+            return ProgramUnderTest{.command = {TIMES_TABLE_PROGRAM}, .windows = false};
         }
         const char* emulator = std::getenv("TIMES_TABLE_EMULATOR");
         if (emulator == nullptr || *emulator == '\0') {
             throw std::runtime_error("TIMES_TABLE_WINDOWS_PROGRAM is set, TIMES_TABLE_EMULATOR is not");
         }
-        return ProgramUnderTest{{emulator, windows_program}, true};
+        return ProgramUnderTest{.command = {emulator, windows_program}, .windows = true};
     }();
     return program;
 }

@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-enum class Input {
+enum class Input : unsigned char {
     closed,       // descriptor 0 not open
     dev_null,     // /dev/null: end of file at once
     silent_pipe,  // a pipe whose writer stays open and never writes: a read would block
     terminal,     // a pseudo-terminal nobody types into
 };
 
-enum class Output {
+enum class Output : unsigned char {
     pipe,          // an ordinary pipe
     packet_pipe,   // a Linux packet-mode pipe: each read returns exactly one write
     regular_file,  // a temporary file

@@ -70,28 +70,31 @@ TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
 std::vector<WriteFailure> write_failures()
 {
     std::vector<WriteFailure> failures{
-        {"FullDevice", {.output = Output::dev_full}, "No space left on device"},
-        {"Closed", {.output = Output::closed}, "Bad file descriptor"},
-        {"ReaderGoneSigpipeIgnored", {.output = Output::widowed_pipe, .ignore_sigpipe = true}, "Broken pipe"},
+        {.name = "FullDevice", .launch = {.output = Output::dev_full}, .reason = "No space left on device"},
+        {.name = "Closed", .launch = {.output = Output::closed}, .reason = "Bad file descriptor"},
+        {.name = "ReaderGoneSigpipeIgnored",
+         .launch = {.output = Output::widowed_pipe, .ignore_sigpipe = true},
+         .reason = "Broken pipe"},
     };
     if (testing_windows_program()) {
         // Without SIGPIPE, a reader that has gone is a write error like the others.
-        failures.push_back({"ReaderGone", {.output = Output::widowed_pipe}, "Broken pipe"});
+        failures.push_back(
+            {.name = "ReaderGone", .launch = {.output = Output::widowed_pipe}, .reason = "Broken pipe"});
     } else {
         // Set up in the process that becomes the program; under an emulator they would
         // reach the emulator's own processes and files as well.
         //
         // Every write succeeds, but the file system reports the failure at close.
-        failures.push_back({"CloseFails",
-                            {.output = Output::regular_file, .close_of_output_fails = true},
-                            "Input/output error",
-                            whole_table});
+        failures.push_back({.name = "CloseFails",
+                            .launch = {.output = Output::regular_file, .close_of_output_fails = true},
+                            .reason = "Input/output error",
+                            .bytes_kept = whole_table});
         // The limit cuts the table part-way through its fourth line.
         constexpr unsigned long limit = 100;
-        failures.push_back({"FileTooLarge",
-                            {.output = Output::regular_file, .file_size_limit = limit},
-                            "File too large",
-                            limit});
+        failures.push_back({.name = "FileTooLarge",
+                            .launch = {.output = Output::regular_file, .file_size_limit = limit},
+                            .reason = "File too large",
+                            .bytes_kept = limit});
     }
     return failures;
 }
