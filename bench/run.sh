@@ -1,28 +1,41 @@
 #!/usr/bin/env bash
 # Start-up benchmark: times-table against two floors and against the usual ways of
-# printing the same table, and a guard on the default program's start-up work.
+# printing the same table, and a guard on the work the program itself does.
 #
-#   bench/run.sh           full run: 1000 timed runs of each command
-#   bench/run.sh --quick   a few timed runs; what CI runs
+#   bench/run.sh                     full run: 1000 timed runs of each command
+#   bench/run.sh --quick             a few timed runs; what CI runs
+#   bench/run.sh --build-only        builds the static contenders into $BENCH_DIR and stops
+#   bench/run.sh --compare LABEL=DIR also times the static contenders that another
+#                                    toolchain's --build-only run left in DIR, in the same run
 #
 # Prints a Markdown table. Either way it fails when the default program runs more
-# user-space instructions than the budget below, or makes other than nine write()
-# calls: those two are exact, where times are not, so times are reported, never checked.
+# instructions inside main than the budget below, or makes other than nine write() calls:
+# those two are exact, where times are not, so times are reported, never checked.
 # Needs cmake, a C and C++ compiler, hyperfine, valgrind, strace and GNU time
 # (/usr/bin/time); it installs nothing.
 set -euo pipefail
 
-# Instructions the default program may run, counted under env -i (115,346 when this
-# was set), with room for a compiler or library update but not for a regression.
-instruction_budget=150000
+# Instructions the default program may run inside main, counted under env -i (52,197 with
+# GCC 12 and 51,975 with GCC 14 when this was set), with room for a compiler or library
+# update but not for a regression. What runs before main and after it (the C and C++
+# start-up and exit) is the toolchain's and differs between releases several times over,
+# so it is reported and not budgeted.
+instruction_budget=75000
 expected_writes=9
 
 runs=1000
 warmup=100
-if [[ ${1:-} == --quick ]]; then
-  runs=10
-  warmup=2
-fi
+build_only=false
+compared=()
+while (($#)); do
+  case $1 in
+  --quick) runs=10 warmup=2 ;;
+  --build-only) build_only=true ;;
+  --compare) compared+=("$2") && shift ;;
+  *) echo "usage: bench/run.sh [--quick] [--build-only] [--compare LABEL=DIR]..." >&2 && exit 2 ;;
+  esac
+  shift
+done
 
 missing=()
 for tool in cmake cc hyperfine valgrind strace awk; do
@@ -42,19 +55,23 @@ mkdir -p "$work"
 build() { # build DIR [cmake options...]
   local dir=$1
   shift
-  cmake -S "$source_dir" -B "$work/$dir" -DBUILD_TESTING=OFF "$@" >/dev/null
+  cmake -S "$source_dir" -B "$work/$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
   cmake --build "$work/$dir" >/dev/null
 }
-build release -DCMAKE_BUILD_TYPE=Release
-build dynamic -DCMAKE_BUILD_TYPE=Release -DTIMES_TABLE_STATIC=OFF
+build release
 # What position independence would cost: the same program as a static PIE.
-build static-pie -DCMAKE_BUILD_TYPE=Release -DTIMES_TABLE_STATIC=OFF \
-  -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_EXE_LINKER_FLAGS=-static-pie
+build static-pie -DTIMES_TABLE_STATIC=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_EXE_LINKER_FLAGS=-static-pie
 cc -O2 -static -o "$work/floor" "$source_dir/bench/floor.c"
+cc -O2 -static-pie -fPIE -o "$work/floor-static-pie" "$source_dir/bench/floor.c"
+if $build_only; then
+  echo "Static contenders built in $work"
+  exit 0
+fi
+build dynamic -DTIMES_TABLE_STATIC=OFF
 
 release=$work/release/times-table
-names=("times-table" "C floor (static glibc)")
-commands=("$release" "$work/floor")
+names=("times-table" "C floor (static glibc)" "C floor static-pie")
+commands=("$release" "$work/floor" "$work/floor-static-pie")
 # The program without a C library is written for x86-64 Linux only.
 if [[ $(uname -m) == x86_64 ]]; then
   cc -O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector -o "$work/bare-floor" \
@@ -66,6 +83,12 @@ awk_table='awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; c <= 9; c++) p
 sh_table='sh -c '\''r=1; while [ $r -le 9 ]; do c=1; while [ $c -le 9 ]; do printf "%d\t" $((r * c)); c=$((c + 1)); done; echo; r=$((r + 1)); done'\'
 names+=("times-table static-pie" "times-table dynamic" "awk" "sh printf loop")
 commands+=("$work/static-pie/times-table" "$work/dynamic/times-table" "$awk_table" "$sh_table")
+# Static programs run on any kernel, so those built by another release's toolchain race here too.
+for entry in "${compared[@]}"; do
+  label=${entry%%=*} dir=${entry#*=}
+  names+=("$label times-table" "$label times-table static-pie" "$label C floor" "$label C floor static-pie")
+  commands+=("$dir/release/times-table" "$dir/static-pie/times-table" "$dir/floor" "$dir/floor-static-pie")
+done
 
 # Every contender must print exactly the same table, or the race means nothing.
 for i in "${!commands[@]}"; do
@@ -96,8 +119,8 @@ median_of() { # median wall time in seconds, from hyperfine's CSV
 }
 # The count depends on the environment the program starts with (glibc's start-up reads
 # it), so it is taken under env -i, where it repeats exactly from run to run.
-instructions_of() { # user-space instructions, counted by callgrind
-  env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
+instructions_of() { # instructions_of PROGRAM [callgrind options]: user-space instructions
+  env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null "${@:2}" "$1" 2>&1 >/dev/null |
     awk '/Collected/ { print $NF }'
 }
 peak_memory_of() { # peak resident set size in KiB
@@ -110,36 +133,38 @@ writes_of() { # number of write() system calls
 
 c_floor=$(median_of "C floor (static glibc)")
 bare_floor=$(median_of "bare floor (no C library)")
-echo "| command | median | vs C floor | vs bare floor | instructions | peak RSS | write() calls |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
+echo "| command | median | vs C floor | vs bare floor | instructions | in main | peak RSS | write() calls |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
 for i in "${!commands[@]}"; do
   name=${names[$i]}
   median=$(median_of "$name")
-  instructions="" memory="" writes=""
+  instructions="" in_main="" memory="" writes=""
   if [[ $name != awk && $name != sh* ]]; then
     instructions=$(instructions_of "${commands[$i]}")
+    [[ $name == bare* ]] || in_main=$(instructions_of "${commands[$i]}" --toggle-collect=main)
     memory="$(peak_memory_of "${commands[$i]}") KiB"
     writes=$(writes_of "${commands[$i]}")
   fi
   if [[ $name == times-table ]]; then
-    release_instructions=$instructions release_writes=$writes
+    release_in_main=$in_main release_writes=$writes
   fi
   awk -v name="$name" -v median="$median" -v c_floor="$c_floor" -v bare_floor="${bare_floor:-0}" \
-    -v instructions="$instructions" -v memory="$memory" -v writes="$writes" \
+    -v instructions="$instructions" -v in_main="$in_main" -v memory="$memory" -v writes="$writes" \
     'BEGIN {
        bare = bare_floor > 0 ? sprintf("%.2f", median / bare_floor) : ""
-       printf "| %s | %.3f ms | %.2f | %s | %s | %s | %s |\n", name, median * 1000, median / c_floor, bare, instructions, memory, writes
+       printf "| %s | %.3f ms | %.2f | %s | %s | %s | %s | %s |\n", name, median * 1000, median / c_floor, bare,
+              instructions, in_main, memory, writes
      }'
 done
 echo
 echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $warmup warm-up runs and $runs timed runs of each command; medians."
-echo "Instructions: callgrind under env -i."
+echo "Instructions: callgrind under env -i, for the whole run and inside main (--toggle-collect=main)."
 
-# The guard: the default program's work at start-up, in the two figures that are exact.
-instructions=$release_instructions writes=$release_writes
+# The guard: the default program's own work, in the two figures that are exact.
+instructions=$release_in_main writes=$release_writes
 status=0
 if ((instructions > instruction_budget)); then
-  echo "bench/run.sh: times-table ran $instructions instructions, over the budget of $instruction_budget" >&2
+  echo "bench/run.sh: times-table ran $instructions instructions inside main, over the budget of $instruction_budget" >&2
   status=1
 fi
 if ((writes != expected_writes)); then
@@ -147,6 +172,6 @@ if ((writes != expected_writes)); then
   status=1
 fi
 if ((status == 0)); then
-  echo "Guard: $instructions instructions (budget $instruction_budget), $writes write() calls."
+  echo "Guard: $instructions instructions inside main (budget $instruction_budget), $writes write() calls."
 fi
 exit $status
