@@ -55,7 +55,7 @@ mkdir -p "$work"
 build() { # build DIR [cmake options...]
   local dir=$1
   shift
-  cmake -S "$source_dir" -B "$work/$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
+  cmake -S "$source_dir" -B "$work/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$work/$dir" >/dev/null
 }
 build release

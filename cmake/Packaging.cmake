@@ -14,12 +14,13 @@ standard output: nine lines, each holding the nine products of its
 multiplier, every product followed by a tab. Each line is flushed as it
 ends. The exit status is 1 when standard output cannot be written
 or closed.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
-# The same permissions in every package, whatever the builder's umask.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackagePermissions.cmake)
+# Run by cpack once the files of a package are staged: the files only the .deb carries,
+# and the same permissions in every package whatever the builder's umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageContents.cmake)
+set(CPACK_TIMES_TABLE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TIMES_TABLE_STATIC ${TIMES_TABLE_STATIC})
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -28,28 +29,15 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR "DEB;TGZ")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # Both are named after the target's architecture, which cpack finds out.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageArchitecture.cmake)
+  set(CPACK_TIMES_TABLE_TRIPLE "${CMAKE_LIBRARY_ARCHITECTURE}")
+  set(CPACK_TIMES_TABLE_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # A static program needs nothing; a dynamic one gets its libraries from dpkg-shlibdeps.
   if(NOT TIMES_TABLE_STATIC)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
-
-  # Files only the .deb carries, laid out from its root (its prefix is /usr): Debian's
-  # copyright file and changelog, and for the static program the note that tells
-  # lintian the static link is deliberate.
-  set(deb_files ${PROJECT_BINARY_DIR}/deb-files)
-  set(deb_doc ${deb_files}/usr/share/doc/${PROJECT_NAME})
-  file(REMOVE_RECURSE ${deb_files})
-  configure_file(packaging/debian/copyright ${deb_doc}/copyright COPYONLY)
-  configure_file(packaging/debian/changelog.in ${deb_doc}/changelog @ONLY)
-  execute_process(COMMAND gzip -9nf changelog WORKING_DIRECTORY ${deb_doc} COMMAND_ERROR_IS_FATAL ANY)
-  if(TIMES_TABLE_STATIC)
-    configure_file(packaging/debian/lintian-overrides
-                   ${deb_files}/usr/share/lintian/overrides/${PROJECT_NAME} COPYONLY)
-  endif()
-  set(CPACK_TIMES_TABLE_DEB_FILES ${deb_files})
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackPerGenerator.cmake)
 endif()
 
 include(CPack)

@@ -1,19 +1,37 @@
-# Installs the build into an empty prefix, then runs the installed program and
-# checks that the man page and the documents are where they belong.
-#   cmake -DBUILD_DIR=build -DCONFIG=Release -DPREFIX=/tmp/x -DEXPECTED_OUTPUT=table.txt -P install.cmake
+# Installs the build into an empty prefix, then runs the installed program (through the
+# emulator, for a cross build) and checks that the man page and the documents are where
+# they belong.
+#   cmake -DBUILD_DIR=build -DCONFIG=Release -DPREFIX=/tmp/x -DEMULATOR= -DPLATFORM=linux
+#         -DEXPECTED_OUTPUT=table.txt -P install.cmake
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${PREFIX}"
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
-foreach(installed IN ITEMS bin/times-table share/man/man1/times-table.1.gz
-                           share/doc/times-table/README.md share/doc/times-table/LICENSE)
+if(PLATFORM STREQUAL "windows")  # a flat layout
+  set(program times-table.exe)
+  set(documents README.md LICENSE)
+else()
+  set(program bin/times-table)
+  set(documents share/man/man1/times-table.1.gz share/doc/times-table/README.md share/doc/times-table/LICENSE)
+endif()
+foreach(installed IN LISTS program documents)
   if(NOT EXISTS "${PREFIX}/${installed}")
     message(FATAL_ERROR "${installed} was not installed")
   endif()
 endforeach()
 
-execute_process(COMMAND "${PREFIX}/bin/times-table" OUTPUT_VARIABLE output RESULT_VARIABLE status)
+# Compared as files: execute_process and file(READ) would both drop the CR of a CR LF.
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${PREFIX}/${program}" INPUT_FILE /dev/null
+                OUTPUT_FILE "${PREFIX}.output" RESULT_VARIABLE status)
 file(READ "${EXPECTED_OUTPUT}" expected)
-if(NOT status EQUAL 0 OR NOT output STREQUAL expected)
+if(PLATFORM STREQUAL "windows")  # lines end in CR LF
+  string(REPLACE "\n" "\r\n" expected "${expected}")
+endif()
+file(WRITE "${PREFIX}.expected" "${expected}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${PREFIX}.output" "${PREFIX}.expected"
+                RESULT_VARIABLE differs)
+if(NOT status EQUAL 0 OR differs)
   message(FATAL_ERROR "the installed program (status ${status}) did not write the table")
 endif()

@@ -1,0 +1,32 @@
+# Run by cpack for each package, once its files are staged and before they are archived.
+
+# The .deb carries what Debian asks of every package, laid out from the root: the
+# copyright file, the changelog and, for the static program, the note that tells lintian
+# the static link is deliberate.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(packaging "${CPACK_TIMES_TABLE_SOURCE_DIR}/packaging/debian")
+  set(doc "${CPACK_TEMPORARY_DIRECTORY}/usr/share/doc/${CPACK_PACKAGE_NAME}")
+  configure_file("${packaging}/copyright" "${doc}/copyright" COPYONLY)
+  configure_file("${packaging}/changelog.in" "${doc}/changelog" @ONLY)
+  execute_process(COMMAND gzip -9nf changelog WORKING_DIRECTORY "${doc}" COMMAND_ERROR_IS_FATAL ANY)
+  if(CPACK_TIMES_TABLE_STATIC)
+    configure_file("${packaging}/lintian-overrides"
+                   "${CPACK_TEMPORARY_DIRECTORY}/usr/share/lintian/overrides/${CPACK_PACKAGE_NAME}" COPYONLY)
+  endif()
+endif()
+
+# The staged files and folders carry the permissions of whoever built them, umask included
+# (under umask 077 no one else could read the installed documents): give the programs
+# 0755, every other file 0644 and every folder 0755 instead.
+set(staged "${CPACK_TEMPORARY_DIRECTORY}")
+file(CHMOD "${staged}" DIRECTORY_PERMISSIONS
+     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(GLOB_RECURSE entries LIST_DIRECTORIES true "${staged}/*")
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY "${entry}" OR entry MATCHES "/bin/[^/]+$|\\.exe$")
+    file(CHMOD "${entry}" PERMISSIONS
+         OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  else()
+    file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+endforeach()
