@@ -11,11 +11,6 @@ struct ArgumentCase {
     std::vector<std::string> arguments;
 };
 
-void PrintTo(const ArgumentCase& test_case, std::ostream* out)
-{
-    *out << test_case.name;
-}
-
 class Arguments : public testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(Arguments, LeaveTheTableUnchanged)
@@ -23,11 +18,22 @@ TEST_P(Arguments, LeaveTheTableUnchanged)
     EXPECT_TRUE(printed_table(run_times_table({.arguments = GetParam().arguments})));
 }
 
+// Each row, and the fault it catches.
 INSTANTIATE_TEST_SUITE_P(
     , Arguments,
-    testing::Values(ArgumentCase{"None", {}}, ArgumentCase{"One", {"5"}},
-                    ArgumentCase{"Many", std::vector<std::string>(1000, "argument")},
-                    ArgumentCase{"Empty", {""}}, ArgumentCase{"Spaces", {" ", "two words", "\t\n"}},
-                    ArgumentCase{"NotUtf8", {"\xff\xfe", "caf\xe9"}},
-                    ArgumentCase{"LookLikeOptions", {"--help", "-h", "--version", "-", "--", "-n", "3"}}),
-    NamedAfterCase());
+    testing::Values(
+        // The plain run, which the other rows are compared with.
+        ArgumentCase{"None", {}},
+        // A program that takes a number from its arguments, such as the size of the table.
+        ArgumentCase{"One", {"5"}},
+        // A program that copies its arguments into a buffer of fixed size.
+        ArgumentCase{"Many", std::vector<std::string>(1000, "argument")},
+        // A program that treats an argument as a file name and trips on an empty one.
+        ArgumentCase{"Empty", {""}},
+        // A program that splits or trims its arguments at white space.
+        ArgumentCase{"Spaces", {" ", "two words", "\t\n"}},
+        // A program that decodes its arguments as UTF-8 and stops at bytes that are not.
+        ArgumentCase{"NotUtf8", {"\xff\xfe", "caf\xe9"}},
+        // A program that parses options: prints a usage or version text, or reads -n 3.
+        ArgumentCase{"LookLikeOptions", {"--help", "-h", "--version", "-", "--", "-n", "3"}}),
+    testing::PrintToStringParamName());

@@ -6,15 +6,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
@@ -158,21 +160,79 @@ Stream prepare_output(Output output)
     return stream;
 }
 
+// The system-call ABIs that programs started here may use, each with its number for close:
+// the launcher's own and, on 64-bit x86 and Arm, the 32-bit one the kernel runs as well (an
+// i386 or armhf program started directly, as Debian's multiarch allows). A program under
+// qemu-user makes its calls through qemu, in the launcher's own ABI.
+struct CloseCall {
+    std::uint32_t architecture;  // AUDIT_ARCH_*, or 0 where the launcher does not know its own
+    std::uint32_t number;
+};
+constexpr std::uint32_t compat_close = 6;  // close in the i386 and the Arm EABI tables
+#if defined(__x86_64__) && !defined(__ILP32__)
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_X86_64, .number = SYS_close},
+                                 CloseCall{.architecture = AUDIT_ARCH_I386, .number = compat_close}};
+#elif defined(__aarch64__) && defined(__AARCH64EL__)
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_AARCH64, .number = SYS_close},
+                                 CloseCall{.architecture = AUDIT_ARCH_ARM, .number = compat_close}};
+#elif defined(__i386__)
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_I386, .number = SYS_close}};
+#elif defined(__arm__) && defined(__ARMEL__)
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_ARM, .number = SYS_close}};
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_PPC64LE, .number = SYS_close}};
+#elif defined(__s390x__)
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_S390X, .number = SYS_close}};
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_RISCV64, .number = SYS_close}};
+#elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABI64
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_MIPSEL64, .number = SYS_close}};
+#elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABIO32
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_MIPSEL, .number = SYS_close}};
+#else
+constexpr std::array close_calls{CloseCall{.architecture = 0, .number = SYS_close}};
+#endif
+
+// A seccomp filter that makes close(1) fail with EIO. For each ABI it checks the
+// architecture, the call's number and the low half of its first argument (an int), and
+// lets every other call through. Built at compile time: the child must not allocate.
+constexpr auto close_of_standard_output_filter()
+{
+    constexpr std::size_t per_abi = 6;
+    constexpr std::size_t allow = per_abi * close_calls.size();
+    constexpr std::size_t deny = allow + 1;
+    // The 64-bit argument's low half comes first on little-endian machines, last on big-endian.
+    constexpr std::uint32_t argument =
+        offsetof(seccomp_data, args) + (std::endian::native == std::endian::big ? sizeof(std::uint32_t) : 0);
+    std::array<sock_filter, deny + 1> filter{};
+    std::size_t at = 0;
+    const auto emit = [&](sock_filter instruction) { filter.at(at++) = instruction; };
+    // How far the instruction about to be emitted jumps to reach `target`.
+    const auto to = [&](std::size_t target) { return static_cast<unsigned char>(target - at - 1); };
+    for (const CloseCall& call : close_calls) {
+        const std::size_t next_abi = at + per_abi;
+        emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+        if (call.architecture != 0) {
+            emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.architecture, 0, to(next_abi)));
+        } else {
+            emit(BPF_JUMP(BPF_JMP | BPF_JA, 0, 0, 0));  // any architecture
+        }
+        emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.number, 0, to(allow)));
+        emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument));
+        emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, to(deny), to(allow)));
+    }
+    emit(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    emit(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO));
+    return filter;
+}
+
 // From here on, close(1) fails with EIO in this process and the program it becomes, as it
 // does on a file system that reports a failed write only at close. Once the process has
 // given up gaining privileges (PR_SET_NO_NEW_PRIVS) this needs none, static programs included.
-// The filter does not check the system-call ABI: the program is built for the launcher's own.
 bool make_close_of_standard_output_fail()
 {
-    static_assert(std::endian::native == std::endian::little, "the filter reads the low half of args[0]");
-    auto filter = std::to_array<sock_filter>({
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-    });
+    static constinit auto filter = close_of_standard_output_filter();
     const sock_fprog program{.len = static_cast<unsigned short>(filter.size()), .filter = filter.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
@@ -246,10 +306,19 @@ bool read_chunk(int fd, std::string& text, std::vector<std::string>* writes)
     return true;
 }
 
-// Reads the program's output and error pipes until both reach end of file, or until the
-// program has ended and left nothing more in them: processes it started, such as an
-// emulator's server, may hold the pipes open long after. Returns false when the time
-// limit passed first.
+// Reads what one of the program's pipes has for us, if poll says it has anything, and
+// stops watching it at end of file.
+void read_if_ready(pollfd& pipe, std::string& text, std::vector<std::string>* writes)
+{
+    if (pipe.revents != 0 && !read_chunk(pipe.fd, text, writes)) {
+        pipe.fd = -1;  // poll leaves negative descriptors alone
+    }
+}
+
+// Reads the program's output and error pipes until the program has ended and left nothing
+// more in them, or until the time limit. The pipes need not reach end of file: processes the
+// program started, such as an emulator's server, may hold them open long after. Returns
+// false when the time limit passed first.
 bool collect(int output_pipe, int error_pipe, int program_ended, bool record_writes, Outcome& outcome,
              Clock::time_point deadline)
 {
@@ -257,12 +326,12 @@ bool collect(int output_pipe, int error_pipe, int program_ended, bool record_wri
                                   pollfd{.fd = error_pipe, .events = POLLIN, .revents = 0},
                                   pollfd{.fd = program_ended, .events = POLLIN, .revents = 0}};
     auto& [output, error, program] = watched;
-    while (output.fd >= 0 || error.fd >= 0) {
+    for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return false;
         }
-        const bool ended = program.fd < 0;  // poll leaves negative descriptors alone
+        const bool ended = program.fd < 0;
         const int ready = ::poll(watched.data(), watched.size(), ended ? 0 : static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) {
             fail("poll");
@@ -276,34 +345,18 @@ bool collect(int output_pipe, int error_pipe, int program_ended, bool record_wri
         if (program.revents != 0) {
             program.fd = -1;
         }
-        if (output.revents != 0 &&
-            !read_chunk(output.fd, outcome.standard_output, record_writes ? &outcome.writes : nullptr)) {
-            output.fd = -1;
-        }
-        if (error.revents != 0 && !read_chunk(error.fd, outcome.standard_error, &outcome.error_writes)) {
-            error.fd = -1;
-        }
+        read_if_ready(output, outcome.standard_output, record_writes ? &outcome.writes : nullptr);
+        read_if_ready(error, outcome.standard_error, &outcome.error_writes);
     }
-    return true;
 }
 
-// Reaps the child, killing it if it outlives the deadline.
-void reap(pid_t child, Outcome& outcome, Clock::time_point deadline)
+// How the program ended; it has ended, or has been killed, by the time this is called.
+void reap(pid_t child, Outcome& outcome)
 {
     int status = 0;
-    for (;;) {
-        const pid_t reaped = ::waitpid(child, &status, outcome.timed_out ? 0 : WNOHANG);
-        if (reaped == child) {
-            break;
-        }
-        if (reaped < 0 && errno != EINTR) {
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
             fail("waitpid");
-        }
-        if (reaped == 0 && Clock::now() >= deadline) {
-            outcome.timed_out = true;
-            ::kill(child, SIGKILL);
-        } else if (reaped == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     if (WIFEXITED(status)) {
@@ -313,45 +366,73 @@ void reap(pid_t child, Outcome& outcome, Clock::time_point deadline)
     }
 }
 
+// The words of an environment variable, separated by spaces; none when it is unset.
+std::vector<std::string> words_of(const char* name)
+{
+    std::vector<std::string> words;
+    const char* value = std::getenv(name);
+    std::istringstream text(value != nullptr ? value : "");
+    for (std::string word; text >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool environment_says(const char* name, const char* value)
+{
+    const char* setting = std::getenv(name);
+    return setting != nullptr && std::string(setting) == value;
+}
+
 struct ProgramUnderTest {
-    std::vector<std::string> command;  // the emulator, if there is one, then the program
-    bool windows = false;
+    std::vector<std::string> command;               // the emulator, if there is one, then the program
+    std::vector<std::string> emulator_environment;  // NAME=VALUE, added to every environment a case gives
 };
 
 const ProgramUnderTest& program_under_test()
 {
     static const ProgramUnderTest program = [] {
-        const char* windows_program = std::getenv("TIMES_TABLE_WINDOWS_PROGRAM");
-        if (windows_program == nullptr || *windows_program == '\0') {
-            return ProgramUnderTest{.command = {TIMES_TABLE_PROGRAM}, .windows = false};
+        std::vector<std::string> command = words_of("TIMES_TABLE_EMULATOR");
+        const char* chosen = std::getenv("TIMES_TABLE_PROGRAM");
+        command.emplace_back(chosen != nullptr && *chosen != '\0' ? chosen : TIMES_TABLE_PROGRAM);
+        std::vector<std::string> environment;
+        for (const std::string& name : words_of("TIMES_TABLE_EMULATOR_ENVIRONMENT")) {
+            const char* value = std::getenv(name.c_str());
+            if (value != nullptr) {
+                environment.push_back(name + "=" + value);
+            }
         }
-        const char* emulator = std::getenv("TIMES_TABLE_EMULATOR");
-        if (emulator == nullptr || *emulator == '\0') {
-            throw std::runtime_error("TIMES_TABLE_WINDOWS_PROGRAM is set, TIMES_TABLE_EMULATOR is not");
-        }
-        return ProgramUnderTest{.command = {emulator, windows_program}, .windows = true};
+        return ProgramUnderTest{.command = command, .emulator_environment = environment};
     }();
     return program;
 }
 
+// The fixture holds the table with one-byte line ends.
 std::string read_fixture()
 {
-    const std::string path =
-        std::string(TIMES_TABLE_FIXTURES) + (testing_windows_program() ? "/table-crlf.txt" : "/table.txt");
+    const std::string path = std::string(TIMES_TABLE_FIXTURES) + "/table.txt";
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot read " + path);
     }
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string table;
+    for (std::string line; std::getline(file, line);) {
+        table += line + line_end();
+    }
+    return table;
 }
 
 }  // namespace
 
 Outcome run_times_table(const Launch& launch)
 {
-    std::vector<std::string> arguments = program_under_test().command;
+    const ProgramUnderTest& program = program_under_test();
+    std::vector<std::string> arguments = program.command;
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> environment = launch.environment.value_or(std::vector<std::string>{});
+    std::vector<std::string> environment = program.emulator_environment;
+    if (launch.environment) {
+        environment.insert(environment.end(), launch.environment->begin(), launch.environment->end());
+    }
     const std::vector<char*> argv = pointers_to(arguments);
     const std::vector<char*> envp = pointers_to(environment);
 
@@ -382,27 +463,38 @@ Outcome run_times_table(const Launch& launch)
     if (outcome.timed_out) {
         ::kill(child, SIGKILL);
     }
-    reap(child, outcome, deadline);
+    reap(child, outcome);
     if (output.is_file) {
         outcome.standard_output = read_file(output.for_parent.get());
     }
     return outcome;
 }
 
-bool testing_windows_program()
+bool windows_program()
 {
-    return program_under_test().windows;
+    static const bool windows = environment_says("TIMES_TABLE_PLATFORM", "windows");
+    return windows;
 }
 
 std::string line_end()
 {
-    return testing_windows_program() ? "\r\n" : "\n";
+    return windows_program() ? "\r\n" : "\n";
 }
 
 std::string expected_table()
 {
     static const std::string table = read_fixture();
     return table;
+}
+
+std::vector<std::string> expected_lines()
+{
+    std::vector<std::string> lines;
+    std::istringstream table(expected_table());
+    for (std::string line; std::getline(table, line);) {
+        lines.push_back(line + '\n');
+    }
+    return lines;
 }
 
 testing::AssertionResult printed_table(const Outcome& outcome)
@@ -421,14 +513,4 @@ testing::AssertionResult printed_table(const Outcome& outcome)
                                            << testing::PrintToString(outcome.standard_output);
     }
     return testing::AssertionSuccess();
-}
-
-std::vector<std::string> expected_lines()
-{
-    std::vector<std::string> lines;
-    std::istringstream table(expected_table());
-    for (std::string line; std::getline(table, line);) {
-        lines.push_back(line + '\n');
-    }
-    return lines;
 }

@@ -1,14 +1,24 @@
-// Starts the built times-table program with chosen arguments, environment,
-// standard input and standard output, and collects what it did.
+// Starts the times-table program with chosen arguments, environment, standard input and
+// standard output, and collects what it did.
 //
-// The program under test is the one built beside the suite, unless the environment
-// variable TIMES_TABLE_WINDOWS_PROGRAM names a Windows build of it: that one runs
-// through the emulator that TIMES_TABLE_EMULATOR names (Wine), and the suite expects
-// what Windows does instead: CR LF line ends, and no SIGPIPE.
+// The program under test is the one built beside the suite. A build for another platform
+// is tested by the same suite, built for this machine and told through its environment:
+//   TIMES_TABLE_PROGRAM               the program to start
+//   TIMES_TABLE_EMULATOR              the command that runs it (qemu-user, Wine), words
+//                                     separated by spaces
+//   TIMES_TABLE_EMULATOR_ENVIRONMENT  the names of the variables the emulator needs in every
+//                                     run, separated by spaces: passed on from the suite's
+//                                     own environment even where a case gives an empty one
+//   TIMES_TABLE_PLATFORM              windows for a Windows program: its lines end in CR LF,
+//                                     and it has no SIGPIPE and no file-size limit; linux
+//                                     otherwise
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,26 +59,29 @@ struct Outcome {
     bool timed_out = false;                 // killed after the time limit
 };
 
-// True when the program under test is the Windows one.
-bool testing_windows_program();
+// Runs the program under test; never waits longer than a few seconds.
+Outcome run_times_table(const Launch& launch);
+
+// True when the program under test is a Windows program.
+bool windows_program();
 
 // What the program ends a line with: "\n", or "\r\n" on Windows.
 std::string line_end();
 
-// Runs the program under test; never waits longer than a few seconds.
-Outcome run_times_table(const Launch& launch);
-
-// The table the program must write, read from the fixture kept with the tests.
+// The table the program must write: the fixture kept with the tests, with the platform's line ends.
 std::string expected_table();
 std::vector<std::string> expected_lines();
 
 // Succeeds when the run wrote exactly the table, nothing on standard error, and exited with 0.
 testing::AssertionResult printed_table(const Outcome& outcome);
 
-// Names each case of a parameterised test after its `name` field.
-struct NamedAfterCase {
-    template <class Case> std::string operator()(const testing::TestParamInfo<Case>& test) const
-    {
-        return test.param.name;
-    }
-};
+// A row of a parameterised test's table: anything with a name.
+template <class Row>
+concept NamedRow = std::is_convertible_v<decltype(std::declval<const Row&>().name), const char*>;
+
+// A row prints as its name, which is therefore also what testing::PrintToStringParamName()
+// names the case after.
+template <NamedRow Row> void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}

@@ -10,11 +10,6 @@ struct InputCase {
     Input input;
 };
 
-void PrintTo(const InputCase& test_case, std::ostream* out)
-{
-    *out << test_case.name;
-}
-
 class StandardInput : public testing::TestWithParam<InputCase> {};
 
 // A silent pipe or a terminal would block a read forever; the launcher's
@@ -24,9 +19,17 @@ TEST_P(StandardInput, IsNeverWaitedFor)
     EXPECT_TRUE(printed_table(run_times_table({.input = GetParam().input})));
 }
 
+// Each row, and the fault it catches.
 INSTANTIATE_TEST_SUITE_P(, StandardInput,
-                         testing::Values(InputCase{"Closed", Input::closed},
-                                         InputCase{"DevNull", Input::dev_null},
-                                         InputCase{"SilentPipe", Input::silent_pipe},
-                                         InputCase{"Terminal", Input::terminal}),
-                         NamedAfterCase());
+                         testing::Values(
+                             // A program that reads standard input and reports the failure, or that writes
+                             // to the first descriptor it opens, which is then descriptor 0.
+                             InputCase{"Closed", Input::closed},
+                             // A program that reads standard input first: it gets end of file at once, and
+                             // may take the empty input for a request to print nothing.
+                             InputCase{"DevNull", Input::dev_null},
+                             // A program that waits for input on a pipe.
+                             InputCase{"SilentPipe", Input::silent_pipe},
+                             // A program that prompts, or waits for a key, when standard input is a terminal.
+                             InputCase{"Terminal", Input::terminal}),
+                         testing::PrintToStringParamName());

@@ -30,7 +30,7 @@ TEST(StandardOutput, EveryLineIsItsOwnWrite)
 // A reader that leaves early ends the program by SIGPIPE, silently, as usual on Unix.
 TEST(StandardOutput, ReaderGoneEndsTheProgramBySigpipe)
 {
-    if (testing_windows_program()) {
+    if (windows_program()) {
         GTEST_SKIP() << "Windows has no SIGPIPE: StandardOutputFails/ReaderGone checks what happens there";
     }
     const Outcome outcome = run_times_table({.output = Output::widowed_pipe});
@@ -46,19 +46,18 @@ struct WriteFailure {
     const char* name;
     Launch launch;
     const char* reason;
-    std::size_t bytes_kept = 0;  // how much of the table the test can read back afterwards
+    std::size_t bytes_kept = 0;            // how much of the table the test can read back afterwards
+    const char* not_on_windows = nullptr;  // why the case cannot apply to a Windows program
 };
-
-void PrintTo(const WriteFailure& test_case, std::ostream* out)
-{
-    *out << test_case.name;
-}
 
 class StandardOutputFails : public testing::TestWithParam<WriteFailure> {};
 
 TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
 {
     const WriteFailure& failure = GetParam();
+    if (failure.not_on_windows != nullptr && windows_program()) {
+        GTEST_SKIP() << failure.not_on_windows;
+    }
     const Outcome outcome = run_times_table(failure.launch);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
@@ -76,27 +75,27 @@ std::vector<WriteFailure> write_failures()
          .launch = {.output = Output::widowed_pipe, .ignore_sigpipe = true},
          .reason = "Broken pipe"},
     };
-    if (testing_windows_program()) {
+    if (windows_program()) {
         // Without SIGPIPE, a reader that has gone is a write error like the others.
         failures.push_back(
             {.name = "ReaderGone", .launch = {.output = Output::widowed_pipe}, .reason = "Broken pipe"});
-    } else {
-        // Set up in the process that becomes the program; under an emulator they would
-        // reach the emulator's own processes and files as well.
-        //
-        // Every write succeeds, but the file system reports the failure at close.
-        failures.push_back({.name = "CloseFails",
-                            .launch = {.output = Output::regular_file, .close_of_output_fails = true},
-                            .reason = "Input/output error",
-                            .bytes_kept = whole_table});
-        // The limit cuts the table part-way through its fourth line.
-        constexpr unsigned long limit = 100;
-        failures.push_back({.name = "FileTooLarge",
-                            .launch = {.output = Output::regular_file, .file_size_limit = limit},
-                            .reason = "File too large",
-                            .bytes_kept = limit});
     }
+    // Every write succeeds, but the file system reports the failure at close.
+    failures.push_back({.name = "CloseFails",
+                        .launch = {.output = Output::regular_file, .close_of_output_fails = true},
+                        .reason = "Input/output error",
+                        .bytes_kept = whole_table,
+                        .not_on_windows = "Wine closes the program's handles in a server process of its own, "
+                                          "which the failing close does not reach"});
+    // The limit cuts the table part-way through its fourth line.
+    constexpr unsigned long limit = 100;
+    failures.push_back({.name = "FileTooLarge",
+                        .launch = {.output = Output::regular_file, .file_size_limit = limit},
+                        .reason = "File too large",
+                        .bytes_kept = limit,
+                        .not_on_windows = "Windows has no file-size limit"});
     return failures;
 }
 
-INSTANTIATE_TEST_SUITE_P(, StandardOutputFails, testing::ValuesIn(write_failures()), NamedAfterCase());
+INSTANTIATE_TEST_SUITE_P(, StandardOutputFails, testing::ValuesIn(write_failures()),
+                         testing::PrintToStringParamName());
