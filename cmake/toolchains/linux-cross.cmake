@@ -1,0 +1,33 @@
+# Cross-builds the Linux program for another architecture with Debian's cross compilers
+# (package g++-<triple>) and runs its tests under qemu-user (package qemu-user-static).
+# The target is the GNU triple in TIMES_TABLE_TARGET_TRIPLE, such as aarch64-linux-gnu;
+# the linux-<arch> presets set it.
+if(NOT TIMES_TABLE_TARGET_TRIPLE)
+  message(FATAL_ERROR "Set TIMES_TABLE_TARGET_TRIPLE to the target's GNU triple, such as aarch64-linux-gnu")
+endif()
+set(triple ${TIMES_TABLE_TARGET_TRIPLE})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TIMES_TABLE_TARGET_TRIPLE)  # for the probes
+
+set(CMAKE_SYSTEM_NAME Linux)
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR ${triple})
+set(CMAKE_C_COMPILER ${triple}-gcc)
+set(CMAKE_CXX_COMPILER ${triple}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# CTest starts the cross-built program through qemu-user, which names some processors
+# its own way.
+set(qemu_processor ${CMAKE_SYSTEM_PROCESSOR})
+if(qemu_processor MATCHES "^i.86$")
+  set(qemu_processor i386)
+elseif(qemu_processor STREQUAL "powerpc64le")
+  set(qemu_processor ppc64le)
+endif()
+find_program(QEMU_PROGRAM qemu-${qemu_processor}-static)
+if(QEMU_PROGRAM)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PROGRAM})
+endif()
