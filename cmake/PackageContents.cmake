@@ -2,10 +2,11 @@
 
 # The .deb carries what Debian asks of every package, laid out from the root: the
 # copyright file, the changelog and, for the static program, the note that tells lintian
-# the static link is deliberate.
+# the static link is deliberate. The licence is in the copyright file, as Debian keeps it.
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(packaging "${CPACK_TIMES_TABLE_SOURCE_DIR}/packaging/debian")
   set(doc "${CPACK_TEMPORARY_DIRECTORY}/usr/share/doc/${CPACK_PACKAGE_NAME}")
+  file(REMOVE "${doc}/LICENSE")
   configure_file("${packaging}/copyright" "${doc}/copyright" COPYONLY)
   configure_file("${packaging}/changelog.in" "${doc}/changelog" @ONLY)
   execute_process(COMMAND gzip -9nf changelog WORKING_DIRECTORY "${doc}" COMMAND_ERROR_IS_FATAL ANY)
@@ -13,6 +14,16 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     configure_file("${packaging}/lintian-overrides"
                    "${CPACK_TEMPORARY_DIRECTORY}/usr/share/lintian/overrides/${CPACK_PACKAGE_NAME}" COPYONLY)
   endif()
+endif()
+
+# The compilers' and libraries' version notes, which the program does not need (CPack has
+# stripped the symbols already).
+if(CPACK_TIMES_TABLE_OBJCOPY)
+  file(GLOB programs "${CPACK_TEMPORARY_DIRECTORY}/*/bin/*" "${CPACK_TEMPORARY_DIRECTORY}/bin/*")
+  foreach(program IN LISTS programs)
+    execute_process(COMMAND ${CPACK_TIMES_TABLE_OBJCOPY} --remove-section=.comment ${program}
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
 endif()
 
 # The staged files and folders carry the permissions of whoever built them, umask included

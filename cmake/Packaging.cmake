@@ -21,6 +21,8 @@ set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageContents.cmake)
 set(CPACK_TIMES_TABLE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_TIMES_TABLE_STATIC ${TIMES_TABLE_STATIC})
+# Run by cpack once it has made a package: the same bytes from every build machine.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -34,6 +36,7 @@ else()
   set(CPACK_TIMES_TABLE_TRIPLE "${CMAKE_LIBRARY_ARCHITECTURE}")
   set(CPACK_TIMES_TABLE_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_TIMES_TABLE_OBJCOPY ${CMAKE_OBJCOPY})
   # A static program needs nothing; a dynamic one gets its libraries from dpkg-shlibdeps.
   if(NOT TIMES_TABLE_STATIC)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
