@@ -2,7 +2,7 @@
 # Start-up benchmark: times-table against two floors and against the usual ways of
 # printing the same table, and a guard on the work the program itself does.
 #
-#   bench/run.sh                     full run: 1000 timed runs of each command
+#   bench/run.sh                     full run: 1000 timed runs of each command, in 10 rounds
 #   bench/run.sh --quick             a few timed runs; what CI runs
 #   bench/run.sh --build-only        builds the static contenders into $BENCH_DIR and stops
 #   bench/run.sh --compare LABEL=DIR also times the static contenders that another
@@ -23,13 +23,17 @@ set -euo pipefail
 instruction_budget=75000
 expected_writes=9
 
-runs=1000
-warmup=100
+# hyperfine times one command's runs after another's, so a change in the machine's load
+# during a run would favour some commands: the runs are made in rounds, each in another
+# order, and a command's time is the median of its rounds' medians.
+rounds=10
+runs=100
+warmup=10
 build_only=false
 compared=()
 while (($#)); do
   case $1 in
-  --quick) runs=10 warmup=2 ;;
+  --quick) rounds=1 runs=10 warmup=2 ;;
   --build-only) build_only=true ;;
   --compare) compared+=("$2") && shift ;;
   *) echo "usage: bench/run.sh [--quick] [--build-only] [--compare LABEL=DIR]..." >&2 && exit 2 ;;
@@ -51,6 +55,7 @@ fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-$source_dir/build-bench}
 mkdir -p "$work"
+rm -f "$work"/times-*.csv
 
 build() { # build DIR [cmake options...]
   local dir=$1
@@ -105,17 +110,22 @@ if command -v taskset >/dev/null; then
   allowed=$(taskset -pc $$ | sed 's/.*: //')
   pin=(taskset -c "${allowed##*[,-]}")
 fi
-hyperfine_arguments=(-N --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" --style none)
-for i in "${!commands[@]}"; do
-  hyperfine_arguments+=(-n "${names[$i]}" "${commands[$i]}")
+count=${#commands[@]}
+for ((round = 0; round < rounds; round++)); do
+  hyperfine_arguments=(-N --warmup "$warmup" --runs "$runs" --export-csv "$work/times-$round.csv" --style none)
+  for ((k = 0; k < count; k++)); do
+    i=$(((k + round * count / rounds) % count))
+    hyperfine_arguments+=(-n "${names[$i]}" "${commands[$i]}")
+  done
+  "${pin[@]}" hyperfine "${hyperfine_arguments[@]}" >/dev/null 2>"$work/hyperfine.log" || {
+    cat "$work/hyperfine.log" >&2
+    exit 1
+  }
 done
-"${pin[@]}" hyperfine "${hyperfine_arguments[@]}" >/dev/null 2>"$work/hyperfine.log" || {
-  cat "$work/hyperfine.log" >&2
-  exit 1
-}
 
-median_of() { # median wall time in seconds, from hyperfine's CSV
-  awk -F, -v name="$1" '$1 == name { print $4 }' "$work/times.csv"
+median_of() { # median wall time in seconds: the median of the rounds' medians in hyperfine's CSVs
+  awk -F, -v name="$1" '$1 == name { print $4 }' "$work"/times-*.csv | sort -g |
+    awk '{ m[NR] = $1 } END { print NR % 2 ? m[(NR + 1) / 2] : (m[NR / 2] + m[NR / 2 + 1]) / 2 }'
 }
 # The count depends on the environment the program starts with (glibc's start-up reads
 # it), so it is taken under env -i, where it repeats exactly from run to run.
@@ -157,7 +167,8 @@ for i in "${!commands[@]}"; do
      }'
 done
 echo
-echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $warmup warm-up runs and $runs timed runs of each command; medians."
+echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $rounds rounds of $warmup warm-up runs and $runs timed runs of each command;"
+echo "the median of the rounds' medians."
 echo "Instructions: callgrind under env -i, for the whole run and inside main (--toggle-collect=main)."
 
 # The guard: the default program's own work, in the two figures that are exact.
