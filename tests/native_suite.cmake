@@ -14,7 +14,8 @@ if(NOT EXISTS "${BUILD_DIR}/CMakeCache.txt")
             -DTIMES_TABLE_DEVELOPER_MODE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=${WARNINGS_AS_ERRORS}
     COMMAND_ERROR_IS_FATAL ANY)
 endif()
-# Under make, the build that runs this shares its jobs with this one: no job count of its own.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_BUILD_PARALLEL_LEVEL
+# The make that runs this does not hand its job server down to custom commands: the
+# nested build leaves it alone and takes its own job count (CMAKE_BUILD_PARALLEL_LEVEL).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
                         ${CMAKE_COMMAND} --build ${BUILD_DIR} --target times-table-tests
                 COMMAND_ERROR_IS_FATAL ANY)
