@@ -30,13 +30,19 @@ int output_error_number()
         system_error == ERROR_PIPE_NOT_CONNECTED) {
         return EPIPE;
     }
+    // A write that wrote only part of what it was given, with no error from the system,
+    // is a disk that filled part-way. The C runtime calls a write that wrote nothing that
+    // way ENOSPC, but a partial one EINVAL (Wine's) or nothing at all (Microsoft's).
+    if (system_error == 0 && (errno == EINVAL || errno == 0)) {
+        return ENOSPC;
+    }
 #endif
     return errno;
 }
 
 // Some file systems (NFS, for one) report a failed write only when the file is closed,
 // and the close at exit would lose that error: close standard output here and check it.
-// Every line has been flushed by then, so the streams' own flush at exit writes nothing.
+// The stream has been flushed by then, so the streams' own flush at exit writes nothing.
 int close_standard_output()
 {
 #ifdef _WIN32
@@ -72,7 +78,8 @@ int main()
             return report_write_error(output_error_number());
         }
     }
-    if (close_standard_output() != 0) {
+    // Whatever ends the lines, nothing may still wait in the stream when descriptor 1 closes.
+    if (!std::cout.flush() || close_standard_output() != 0) {
         return report_write_error(output_error_number());
     }
     return 0;

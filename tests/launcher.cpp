@@ -20,8 +20,11 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +89,27 @@ Pipe make_pipe(int extra_flags = 0)
     return {.read_end = Descriptor(fds[0]), .write_end = Descriptor(fds[1])};
 }
 
-Descriptor open_file(const char* path, int flags)
+Descriptor open_file(const char* path, int flags, mode_t mode = 0)
 {
-    return Descriptor(::open(path, flags | O_CLOEXEC));
+    return Descriptor(::open(path, flags | O_CLOEXEC, mode));
+}
+
+// A name for a new file or folder in the temporary folder, for mkostemp or mkdtemp.
+std::string temporary_template(const char* name)
+{
+    const char* directory = std::getenv("TMPDIR");
+    return std::string(directory != nullptr ? directory : "/tmp") + "/" + name + "-XXXXXX";
+}
+
+void write_all(int fd, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
+        if (count < 0) {
+            fail("write");
+        }
+        done += static_cast<std::size_t>(count);
+    }
 }
 
 // What the child gets as one of its standard streams, and what the parent
@@ -97,6 +118,7 @@ struct Stream {
     Descriptor for_child;  // unset: the child has this descriptor closed
     Descriptor for_parent;
     bool is_file = false;  // for_parent is a file to read back once the child has ended
+    off_t read_from = 0;   // where in that file the child's output begins
 };
 
 Stream prepare_input(Input input)
@@ -128,6 +150,36 @@ Stream prepare_input(Input input)
     return stream;
 }
 
+// A file system of one page (tmpfs) holding a file that fills all of it but
+// space_on_nearly_full_disk bytes, which the child appends to. The file system is
+// detached at once: the two descriptors keep it alive, and nothing is left to clean up.
+Stream file_on_nearly_full_disk()
+{
+    if (!can_mount_file_systems()) {
+        fail("entering a mount namespace of the test's own");
+    }
+    std::string directory = temporary_template("times-table-disk");
+    if (::mkdtemp(directory.data()) == nullptr) {
+        fail("mkdtemp");
+    }
+    const auto page_size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string options = "size=" + std::to_string(page_size);
+    if (::mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        fail("mounting a tmpfs");
+    }
+    const std::string path = directory + "/output";
+    Stream stream;
+    stream.for_parent = open_file(path.c_str(), O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+    write_all(stream.for_parent.get(), std::string(page_size - space_on_nearly_full_disk, '.'));
+    stream.for_child = open_file(path.c_str(), O_WRONLY | O_APPEND);
+    if (::umount2(directory.c_str(), MNT_DETACH) != 0 || ::rmdir(directory.c_str()) != 0) {
+        fail("detaching the tmpfs");
+    }
+    stream.is_file = true;
+    stream.read_from = static_cast<off_t>(page_size - space_on_nearly_full_disk);
+    return stream;
+}
+
 Stream prepare_output(Output output)
 {
     Stream stream;
@@ -140,8 +192,7 @@ Stream prepare_output(Output output)
         break;
     }
     case Output::regular_file: {
-        const char* directory = std::getenv("TMPDIR");
-        std::string path = std::string(directory != nullptr ? directory : "/tmp") + "/times-table-XXXXXX";
+        std::string path = temporary_template("times-table");
         stream.for_parent = Descriptor(::mkostemp(path.data(), O_CLOEXEC));
         ::unlink(path.c_str());
         stream.for_child = Descriptor(::fcntl(stream.for_parent.get(), F_DUPFD_CLOEXEC, 0));
@@ -155,6 +206,9 @@ Stream prepare_output(Output output)
         break;
     case Output::widowed_pipe:
         stream.for_child = make_pipe().write_end;  // the read end closes right here
+        break;
+    case Output::nearly_full_disk:
+        stream = file_on_nearly_full_disk();
         break;
     }
     return stream;
@@ -276,14 +330,14 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings)
     return pointers;
 }
 
-std::string read_file(int fd)
+std::string read_file(int fd, off_t from)
 {
     std::string text;
     std::array<char, read_size> buffer{};
-    ssize_t count = ::pread(fd, buffer.data(), buffer.size(), 0);
+    ssize_t count = ::pread(fd, buffer.data(), buffer.size(), from);
     while (count > 0) {
         text.append(buffer.data(), static_cast<std::size_t>(count));
-        count = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(text.size()));
+        count = ::pread(fd, buffer.data(), buffer.size(), from + static_cast<off_t>(text.size()));
     }
     return text;
 }
@@ -465,9 +519,24 @@ Outcome run_times_table(const Launch& launch)
     }
     reap(child, outcome);
     if (output.is_file) {
-        outcome.standard_output = read_file(output.for_parent.get());
+        outcome.standard_output = read_file(output.for_parent.get(), output.read_from);
     }
     return outcome;
+}
+
+bool can_mount_file_systems()
+{
+    static const bool private_mounts = [] {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            return false;
+        }
+        // Mounts made from here on stay out of the namespace this one was copied from. In a
+        // chroot, / is no mount point and this fails; file_on_nearly_full_disk() detaches
+        // its file system at once all the same.
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        return true;
+    }();
+    return private_mounts;
 }
 
 bool windows_program()

@@ -14,6 +14,7 @@
 //                                     otherwise
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -31,13 +32,18 @@ enum class Input : unsigned char {
 };
 
 enum class Output : unsigned char {
-    pipe,          // an ordinary pipe
-    packet_pipe,   // a Linux packet-mode pipe: each read returns exactly one write
-    regular_file,  // a temporary file
-    dev_full,      // /dev/full: every write fails with ENOSPC
-    closed,        // descriptor 1 not open
-    widowed_pipe,  // a pipe whose read end is already closed
+    pipe,              // an ordinary pipe
+    packet_pipe,       // a Linux packet-mode pipe: each read returns exactly one write
+    regular_file,      // a temporary file
+    dev_full,          // /dev/full: every write fails with ENOSPC
+    closed,            // descriptor 1 not open
+    widowed_pipe,      // a pipe whose read end is already closed
+    nearly_full_disk,  // a file on a file system with space_on_nearly_full_disk bytes left
 };
+
+// Output::nearly_full_disk: what the program can write before the disk is full. Making such
+// a disk needs can_mount_file_systems().
+constexpr std::size_t space_on_nearly_full_disk = 100;
 
 struct Launch {
     std::vector<std::string> arguments{};                   // after the program's name
@@ -61,6 +67,10 @@ struct Outcome {
 
 // Runs the program under test; never waits longer than a few seconds.
 Outcome run_times_table(const Launch& launch);
+
+// True when this process may mount file systems in a mount namespace of its own (as root),
+// which it then enters.
+bool can_mount_file_systems();
 
 // True when the program under test is a Windows program.
 bool windows_program();

@@ -58,6 +58,9 @@ TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
     if (failure.not_on_windows != nullptr && windows_program()) {
         GTEST_SKIP() << failure.not_on_windows;
     }
+    if (failure.launch.output == Output::nearly_full_disk && !can_mount_file_systems()) {
+        GTEST_SKIP() << "a file system of the test's own, to fill, can be mounted only as root";
+    }
     const Outcome outcome = run_times_table(failure.launch);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.exit_status, 1);
@@ -87,6 +90,12 @@ std::vector<WriteFailure> write_failures()
                         .bytes_kept = whole_table,
                         .not_on_windows = "Wine closes the program's handles in a server process of its own, "
                                           "which the failing close does not reach"});
+    // The disk fills part-way through a line: the write that fills it writes only part of
+    // what it was given, and the system reports no error for it.
+    failures.push_back({.name = "DiskFillsUp",
+                        .launch = {.output = Output::nearly_full_disk},
+                        .reason = "No space left on device",
+                        .bytes_kept = space_on_nearly_full_disk});
     // The limit cuts the table part-way through its fourth line.
     constexpr unsigned long limit = 100;
     failures.push_back({.name = "FileTooLarge",
