@@ -23,7 +23,7 @@ function(times_table_harden target)
   # _FORTIFY_SOURCE only works with the optimiser on; undefine it first in case the compiler
   # already sets a level of its own. It leaves no mark: the program makes no call it checks.
   target_compile_options(${target} PRIVATE
-    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    "$<$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
   set(pairs ${times_table_hardening_flags})
   set(marks "")
   while(pairs)

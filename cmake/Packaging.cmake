@@ -30,6 +30,11 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR "DEB;TGZ")
+  if(CMAKE_VERSION VERSION_LESS 3.19)
+    # CPack runs CPACK_PRE_BUILD_SCRIPTS from 3.19 on; without them a .deb would lack
+    # Debian's copyright file and changelog, so older CMake makes the .tar.gz alone.
+    set(CPACK_GENERATOR TGZ)
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   # Both are named after the target's architecture, which cpack finds out.
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageArchitecture.cmake)

@@ -14,8 +14,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(package MATCHES "\\.tar\\.gz$")
     # Archived again from the staged files with GNU tar: names sorted, root as owner,
     # every time from SOURCE_DATE_EPOCH; gzip -n leaves out the name and time.
-    cmake_path(GET CPACK_TEMPORARY_DIRECTORY PARENT_PATH staging)
-    cmake_path(GET CPACK_TEMPORARY_DIRECTORY FILENAME top)
+    get_filename_component(staging "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
+    get_filename_component(top "${CPACK_TEMPORARY_DIRECTORY}" NAME)
     execute_process(
       COMMAND tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
               --mtime=@${epoch} --directory=${staging} ${top}
