@@ -12,7 +12,8 @@
 //   TIMES_TABLE_PLATFORM              windows for a Windows program: its lines end in CR LF,
 //                                     and it has no SIGPIPE and no file-size limit; linux
 //                                     otherwise
-#pragma once
+#ifndef TIMES_TABLE_TESTS_LAUNCHER_HPP
+#define TIMES_TABLE_TESTS_LAUNCHER_HPP
 
 #include <cstddef>
 #include <optional>
@@ -95,3 +96,5 @@ template <NamedRow Row> void PrintTo(const Row& row, std::ostream* out)
 {
     *out << row.name;
 }
+
+#endif  // TIMES_TABLE_TESTS_LAUNCHER_HPP

@@ -19,3 +19,4 @@ find_program(WINE_PROGRAM wine)
 if(WINE_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
 endif()
+set(TIMES_TABLE_EMULATOR_PACKAGE "wine and wine32:i386")  # named by the tests when Wine is missing

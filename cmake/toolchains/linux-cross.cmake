@@ -1,5 +1,5 @@
 # Cross-builds the Linux program for another architecture with Debian's cross compilers
-# (package g++-<triple>) and runs its tests under qemu-user (package qemu-user-static).
+# (package g++-<triple>) and runs its tests under qemu-user (package qemu-user).
 # The target is the GNU triple in TIMES_TABLE_TARGET_TRIPLE, such as aarch64-linux-gnu;
 # the linux-<arch> presets set it.
 if(NOT TIMES_TABLE_TARGET_TRIPLE)
@@ -20,14 +20,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest starts the cross-built program through qemu-user, which names some processors
-# its own way.
+# its own way. Debian's qemu-user-static installs qemu-<cpu>-static; from qemu 10.0.3 on,
+# qemu-user installs static programs named qemu-<cpu>, as its dynamic ones were before.
 set(qemu_processor ${CMAKE_SYSTEM_PROCESSOR})
 if(qemu_processor MATCHES "^i.86$")
   set(qemu_processor i386)
 elseif(qemu_processor STREQUAL "powerpc64le")
   set(qemu_processor ppc64le)
 endif()
-find_program(QEMU_PROGRAM qemu-${qemu_processor}-static)
+find_program(QEMU_PROGRAM NAMES qemu-${qemu_processor} qemu-${qemu_processor}-static)
 if(QEMU_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PROGRAM})
 endif()
+set(TIMES_TABLE_EMULATOR_PACKAGE qemu-user)  # named by the tests when no emulator is found
