@@ -12,7 +12,7 @@
 # instructions inside main than the budget below, or makes other than nine write() calls:
 # those two are exact, where times are not, so times are reported, never checked.
 # Needs cmake, a C and C++ compiler, hyperfine, valgrind, strace and GNU time
-# (/usr/bin/time); it installs nothing.
+# (/usr/bin/time), which `tools/debian install bench` installs; it installs nothing itself.
 set -euo pipefail
 
 # Instructions the default program may run inside main, counted under env -i (52,197 with
@@ -48,7 +48,7 @@ done
 [[ -x /usr/bin/time ]] || missing+=("/usr/bin/time (Debian package time)")
 if ((${#missing[@]})); then
   echo "bench/run.sh: missing: ${missing[*]}" >&2
-  echo "On Debian: apt-get install cmake gcc g++ hyperfine valgrind strace time" >&2
+  echo "On Debian, tools/debian install bench installs them." >&2
   exit 1
 fi
 
