@@ -1,5 +1,15 @@
 # Run by cpack for each package, once its files are staged and before they are archived.
 
+# The step after archiving (ReproduciblePackages.cmake) needs strip-nondeterminism for the
+# .deb and the .zip: stop before making a package that would not be reproducible.
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_GENERATOR MATCHES "^(DEB|ZIP)$")
+  find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
+  if(NOT STRIP_NONDETERMINISM_PROGRAM)
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH is set, but strip-nondeterminism is not installed "
+                        "(Debian package strip-nondeterminism): the packages would not be reproducible")
+  endif()
+endif()
+
 # The .deb carries what Debian asks of every package, laid out from the root: the
 # copyright file, the changelog and, for the static program, the note that tells lintian
 # the static link is deliberate. The licence is in the copyright file, as Debian keeps it.

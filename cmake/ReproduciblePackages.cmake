@@ -26,11 +26,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     # Debian's strip-nondeterminism sorts the .zip's entries, clears their owners and sets
     # their times (in UTC) and modes, and in the .deb's ar headers sets the time, owner and
     # modes.
+    # (PackageContents.cmake has made sure it is installed.)
     find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
-    if(NOT STRIP_NONDETERMINISM_PROGRAM)
-      message(FATAL_ERROR "SOURCE_DATE_EPOCH is set, but strip-nondeterminism is not installed "
-                          "(Debian package strip-nondeterminism): the packages would not be reproducible")
-    endif()
     if(package MATCHES "\\.zip$")
       set(type zip)
     else()
