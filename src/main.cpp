@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <io.h>        // _close
 #include <stdlib.h>    // _doserrno
+#include <windows.h>   // SetLastError
 #include <winerror.h>  // ERROR_NO_DATA and the other pipe errors
 #else
 #include <unistd.h>  // close
@@ -16,6 +17,17 @@ namespace {
 
 constexpr int table_size = 9;
 constexpr const char* field_terminator = "\t";
+
+// The runtime's start-up may leave error codes behind (Wine 10's leaves ERROR_MOD_NOT_FOUND):
+// clear them, so that those read after a failed write are that write's own.
+void clear_error_codes()
+{
+#ifdef _WIN32
+    SetLastError(ERROR_SUCCESS);
+    _doserrno = 0;
+#endif
+    errno = 0;
+}
 
 // The reason the last write or close of standard output failed, as an errno value.
 int output_error_number()
@@ -68,6 +80,7 @@ int report_write_error(int error_number)
 
 int main()
 {
+    clear_error_codes();
     for (int row = 1; row <= table_size; ++row) {
         for (int column = 1; column <= table_size; ++column) {
             std::cout << row * column << field_terminator;
