@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher.hpp"
+#include "suite.hpp"
 
 struct ArgumentCase {
     const char* name;
@@ -22,8 +22,6 @@ TEST_P(Arguments, LeaveTheTableUnchanged)
 INSTANTIATE_TEST_SUITE_P(
     , Arguments,
     testing::Values(
-        // The plain run, which the other rows are compared with.
-        ArgumentCase{"None", {}},
         // A program that takes a number from its arguments, such as the size of the table.
         ArgumentCase{"One", {"5"}},
         // A program that copies its arguments into a buffer of fixed size.

@@ -1,5 +1,6 @@
 #include "launcher.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -8,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -36,7 +37,6 @@ constexpr auto time_limit = std::chrono::seconds(10);
 constexpr std::size_t read_size = 65536;  // all that a default pipe holds
 constexpr std::size_t terminal_name_size = 128;
 // What the child exits with when it cannot become the program, as a shell would.
-constexpr int status_setup_failed = 126;
 constexpr int status_exec_failed = 127;
 
 [[noreturn]] void fail(const char* what)
@@ -292,31 +292,74 @@ bool make_close_of_standard_output_fail()
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-[[noreturn]] void exec_child(const std::array<int, 3>& streams, const Launch& launch, char* const* argv,
-                             char* const* envp)
+// What the child tells the parent, through a pipe that closes when the exec succeeds, when
+// it could not become the program: the step that failed, and its errno.
+enum class ChildStep : int { standard_streams, sigpipe, file_size_limit, failing_close, exec };
+struct StartReport {
+    ChildStep step;
+    int error;
+};
+
+[[noreturn]] void give_up(int report, ChildStep step)
+{
+    const StartReport failure{.step = step, .error = errno};
+    // Nothing to do if the parent cannot hear it: the exit status still shows a failure.
+    [[maybe_unused]] const ssize_t written = ::write(report, &failure, sizeof failure);
+    ::_exit(status_exec_failed);
+}
+
+[[noreturn]] void exec_child(const std::array<int, 3>& streams, int report, const Launch& launch,
+                             char* const* argv, char* const* envp)
 {
     for (int target = 0; target < 3; ++target) {
         const int source = streams.at(static_cast<std::size_t>(target));
         if (source < 0) {
             ::close(target);
         } else if (::dup2(source, target) < 0) {
-            ::_exit(status_setup_failed);
+            give_up(report, ChildStep::standard_streams);
         }
     }
     if (std::signal(SIGPIPE, launch.ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) {
-        ::_exit(status_setup_failed);
+        give_up(report, ChildStep::sigpipe);
     }
     if (launch.file_size_limit) {
         const rlimit limit{.rlim_cur = *launch.file_size_limit, .rlim_max = *launch.file_size_limit};
         if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            ::_exit(status_setup_failed);
+            give_up(report, ChildStep::file_size_limit);
         }
     }
     if (launch.close_of_output_fails && !make_close_of_standard_output_fail()) {
-        ::_exit(status_setup_failed);
+        give_up(report, ChildStep::failing_close);
     }
     ::execve(argv[0], argv, envp);
-    ::_exit(status_exec_failed);
+    give_up(report, ChildStep::exec);
+}
+
+// Empty when the child became the program; otherwise what it could not do, and why.
+std::string read_start_report(int report, const std::string& started)
+{
+    StartReport failure{};
+    ssize_t count = -1;
+    do {
+        count = ::read(report, &failure, sizeof failure);
+    } while (count < 0 && errno == EINTR);
+    if (count != static_cast<ssize_t>(sizeof failure)) {
+        return "";  // end of file: the exec closed the pipe
+    }
+    const std::string reason = std::strerror(failure.error);
+    switch (failure.step) {
+    case ChildStep::standard_streams:
+        return "could not give the program its standard streams: " + reason;
+    case ChildStep::sigpipe:
+        return "could not set SIGPIPE's action: " + reason;
+    case ChildStep::file_size_limit:
+        return "could not set the file-size limit: " + reason;
+    case ChildStep::failing_close:
+        return "could not install the seccomp filter that makes close(1) fail: " + reason;
+    case ChildStep::exec:
+        break;
+    }
+    return "could not start " + started + ": " + reason;
 }
 
 std::vector<char*> pointers_to(std::vector<std::string>& strings)
@@ -432,56 +475,75 @@ std::vector<std::string> words_of(const char* name)
     return words;
 }
 
-bool environment_says(const char* name, const char* value)
+// A command as execve needs it: a name without a slash is looked for on PATH, as a shell
+// would (execve itself does not).
+std::string find_command(const std::string& name, const char* setting)
 {
-    const char* setting = std::getenv(name);
-    return setting != nullptr && std::string(setting) == value;
-}
-
-struct ProgramUnderTest {
-    std::vector<std::string> command;               // the emulator, if there is one, then the program
-    std::vector<std::string> emulator_environment;  // NAME=VALUE, added to every environment a case gives
-};
-
-const ProgramUnderTest& program_under_test()
-{
-    static const ProgramUnderTest program = [] {
-        std::vector<std::string> command = words_of("TIMES_TABLE_EMULATOR");
-        const char* chosen = std::getenv("TIMES_TABLE_PROGRAM");
-        command.emplace_back(chosen != nullptr && *chosen != '\0' ? chosen : TIMES_TABLE_PROGRAM);
-        std::vector<std::string> environment;
-        for (const std::string& name : words_of("TIMES_TABLE_EMULATOR_ENVIRONMENT")) {
-            const char* value = std::getenv(name.c_str());
-            if (value != nullptr) {
-                environment.push_back(name + "=" + value);
-            }
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
         }
-        return ProgramUnderTest{.command = command, .emulator_environment = environment};
-    }();
-    return program;
+    }
+    throw std::runtime_error(std::string(setting) + ": no " + name + " on PATH");
 }
 
-// The fixture holds the table with one-byte line ends.
-std::string read_fixture()
+ProgramUnderTest read_settings()
 {
-    const std::string path = std::string(TIMES_TABLE_FIXTURES) + "/table.txt";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("cannot read " + path);
+    constexpr std::array known{
+        std::string_view("TIMES_TABLE_PROGRAM="), std::string_view("TIMES_TABLE_EMULATOR="),
+        std::string_view("TIMES_TABLE_EMULATOR_ENVIRONMENT="), std::string_view("TIMES_TABLE_PLATFORM=")};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view setting(*entry);
+        if (setting.starts_with("TIMES_TABLE_") &&
+            std::none_of(known.begin(), known.end(),
+                         [&](std::string_view name) { return setting.starts_with(name); })) {
+            throw std::runtime_error("unknown setting " + std::string(setting.substr(0, setting.find('='))) +
+                                     " (tests/launcher.hpp lists the TIMES_TABLE_ variables)");
+        }
     }
-    std::string table;
-    for (std::string line; std::getline(file, line);) {
-        table += line + line_end();
+    ProgramUnderTest settings;
+    const char* chosen = std::getenv("TIMES_TABLE_PROGRAM");
+    settings.program = find_command(chosen != nullptr && *chosen != '\0' ? chosen : TIMES_TABLE_PROGRAM,
+                                    "TIMES_TABLE_PROGRAM");
+    settings.emulator = words_of("TIMES_TABLE_EMULATOR");
+    if (!settings.emulator.empty()) {
+        settings.emulator.front() = find_command(settings.emulator.front(), "TIMES_TABLE_EMULATOR");
     }
-    return table;
+    for (const std::string& name : words_of("TIMES_TABLE_EMULATOR_ENVIRONMENT")) {
+        const char* value = std::getenv(name.c_str());
+        if (value != nullptr) {
+            settings.emulator_environment.push_back(name + "=" + value);
+        }
+    }
+    const char* platform = std::getenv("TIMES_TABLE_PLATFORM");
+    const std::string_view platform_name = platform != nullptr ? platform : "linux";
+    if (platform_name != "linux" && platform_name != "windows") {
+        throw std::runtime_error("TIMES_TABLE_PLATFORM is " + std::string(platform_name) +
+                                 ", not linux or windows");
+    }
+    settings.windows = platform_name == "windows";
+    return settings;
 }
 
 }  // namespace
 
+const ProgramUnderTest& program_under_test()
+{
+    static const ProgramUnderTest program = read_settings();
+    return program;
+}
+
 Outcome run_times_table(const Launch& launch)
 {
     const ProgramUnderTest& program = program_under_test();
-    std::vector<std::string> arguments = program.command;
+    std::vector<std::string> arguments = program.emulator;
+    arguments.push_back(program.program);
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> environment = program.emulator_environment;
     if (launch.environment) {
@@ -493,6 +555,7 @@ Outcome run_times_table(const Launch& launch)
     Stream input = prepare_input(launch.input);
     Stream output = prepare_output(launch.output);
     Pipe error = make_pipe(O_DIRECT);  // packet mode, to tell each write apart
+    Pipe report = make_pipe();         // what the child says if it cannot become the program
 
     const auto deadline = Clock::now() + time_limit;
     const pid_t child = ::fork();
@@ -500,14 +563,16 @@ Outcome run_times_table(const Launch& launch)
         fail("fork");
     }
     if (child == 0) {
-        exec_child({input.for_child.get(), output.for_child.get(), error.write_end.get()}, launch,
-                   argv.data(), launch.environment ? envp.data() : environ);
+        exec_child({input.for_child.get(), output.for_child.get(), error.write_end.get()},
+                   report.write_end.get(), launch, argv.data(), launch.environment ? envp.data() : environ);
     }
     // Only the child may hold these, so that end of file shows when it is done.
     output.for_child = Descriptor();
     error.write_end = Descriptor();
+    report.write_end = Descriptor();
 
     Outcome outcome;
+    outcome.start_failure = read_start_report(report.read_end.get(), arguments.front());
     const int output_pipe = output.is_file ? -1 : output.for_parent.get();
     // Readable once the child has ended. The system call is made directly: the header of
     // Debian 12's glibc before 2.36-9+deb12u15 declares pidfd_open without C linkage.
@@ -541,45 +606,16 @@ bool can_mount_file_systems()
 
 bool windows_program()
 {
-    static const bool windows = environment_says("TIMES_TABLE_PLATFORM", "windows");
+    // Read on its own, without the other settings' checks: the cases' tables ask for it
+    // while they are registered, before a test can fail.
+    static const bool windows = [] {
+        const char* platform = std::getenv("TIMES_TABLE_PLATFORM");
+        return platform != nullptr && std::string_view(platform) == "windows";
+    }();
     return windows;
 }
 
 std::string line_end()
 {
     return windows_program() ? "\r\n" : "\n";
-}
-
-std::string expected_table()
-{
-    static const std::string table = read_fixture();
-    return table;
-}
-
-std::vector<std::string> expected_lines()
-{
-    std::vector<std::string> lines;
-    std::istringstream table(expected_table());
-    for (std::string line; std::getline(table, line);) {
-        lines.push_back(line + '\n');
-    }
-    return lines;
-}
-
-testing::AssertionResult printed_table(const Outcome& outcome)
-{
-    if (outcome.timed_out) {
-        return testing::AssertionFailure() << "still running after the time limit";
-    }
-    if (outcome.exit_status != 0) {
-        return testing::AssertionFailure() << "did not exit with status 0";
-    }
-    if (!outcome.standard_error.empty()) {
-        return testing::AssertionFailure() << "wrote to standard error: " << outcome.standard_error;
-    }
-    if (outcome.standard_output != expected_table()) {
-        return testing::AssertionFailure() << "wrote something other than the table:\n"
-                                           << testing::PrintToString(outcome.standard_output);
-    }
-    return testing::AssertionSuccess();
 }

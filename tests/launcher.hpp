@@ -1,29 +1,27 @@
 // Starts the times-table program with chosen arguments, environment, standard input and
-// standard output, and collects what it did.
+// standard output, and collects what it did. Needs Linux, and nothing of the test framework,
+// so that cross builds can compile it for every architecture.
 //
 // The program under test is the one built beside the suite. A build for another platform
 // is tested by the same suite, built for this machine and told through its environment:
-//   TIMES_TABLE_PROGRAM               the program to start
+//   TIMES_TABLE_PROGRAM               the program to start (a name without a slash is
+//                                     looked for on PATH)
 //   TIMES_TABLE_EMULATOR              the command that runs it (qemu-user, Wine), words
-//                                     separated by spaces
+//                                     separated by spaces; the first is looked for on PATH
 //   TIMES_TABLE_EMULATOR_ENVIRONMENT  the names of the variables the emulator needs in every
 //                                     run, separated by spaces: passed on from the suite's
 //                                     own environment even where a case gives an empty one
 //   TIMES_TABLE_PLATFORM              windows for a Windows program: its lines end in CR LF,
 //                                     and it has no SIGPIPE and no file-size limit; linux
-//                                     otherwise
+//                                     (the default) otherwise
+// Any other TIMES_TABLE_ variable is a mistake, such as a misspelt name, and an error.
 #ifndef TIMES_TABLE_TESTS_LAUNCHER_HPP
 #define TIMES_TABLE_TESTS_LAUNCHER_HPP
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 enum class Input : unsigned char {
     closed,       // descriptor 0 not open
@@ -63,8 +61,22 @@ struct Outcome {
     std::vector<std::string> error_writes;  // one entry per write to standard error
     std::optional<int> exit_status;         // set when the program exited normally
     std::optional<int> signal;              // set when a signal ended it
+    std::string start_failure;              // what kept it from starting, if anything:
+                                            // "could not start <path>: <reason>"
     bool timed_out = false;                 // killed after the time limit
 };
+
+// What the suite tests, as its environment says (see above).
+struct ProgramUnderTest {
+    std::string program;                            // as it is started
+    std::vector<std::string> emulator;              // the emulator's command, if there is one
+    std::vector<std::string> emulator_environment;  // NAME=VALUE, added to every environment a case gives
+    bool windows = false;                           // TIMES_TABLE_PLATFORM=windows
+};
+
+// Read from the environment once; throws std::runtime_error, saying why, where the settings
+// are wrong (an unknown variable, a platform that is none, an emulator not on PATH).
+const ProgramUnderTest& program_under_test();
 
 // Runs the program under test; never waits longer than a few seconds.
 Outcome run_times_table(const Launch& launch);
@@ -78,23 +90,5 @@ bool windows_program();
 
 // What the program ends a line with: "\n", or "\r\n" on Windows.
 std::string line_end();
-
-// The table the program must write: the fixture kept with the tests, with the platform's line ends.
-std::string expected_table();
-std::vector<std::string> expected_lines();
-
-// Succeeds when the run wrote exactly the table, nothing on standard error, and exited with 0.
-testing::AssertionResult printed_table(const Outcome& outcome);
-
-// A row of a parameterised test's table: anything with a name.
-template <class Row>
-concept NamedRow = std::is_convertible_v<decltype(std::declval<const Row&>().name), const char*>;
-
-// A row prints as its name, which is therefore also what testing::PrintToStringParamName()
-// names the case after.
-template <NamedRow Row> void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 #endif  // TIMES_TABLE_TESTS_LAUNCHER_HPP

@@ -15,7 +15,8 @@ if(NOT EXISTS "${BUILD_DIR}/CMakeCache.txt")
     COMMAND_ERROR_IS_FATAL ANY)
 endif()
 # The make that runs this does not hand its job server down to custom commands: the
-# nested build leaves it alone and takes its own job count (CMAKE_BUILD_PARALLEL_LEVEL).
+# nested build leaves it alone and runs in parallel on its own (as many jobs as
+# CMAKE_BUILD_PARALLEL_LEVEL says, or as make runs at once).
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
-                        ${CMAKE_COMMAND} --build ${BUILD_DIR} --target times-table-tests
+                        ${CMAKE_COMMAND} --build ${BUILD_DIR} --target times-table-tests --parallel
                 COMMAND_ERROR_IS_FATAL ANY)

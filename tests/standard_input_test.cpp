@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher.hpp"
+#include "suite.hpp"
 
 struct InputCase {
     const char* name;
@@ -25,9 +25,6 @@ INSTANTIATE_TEST_SUITE_P(, StandardInput,
                              // A program that reads standard input and reports the failure, or that writes
                              // to the first descriptor it opens, which is then descriptor 0.
                              InputCase{"Closed", Input::closed},
-                             // A program that reads standard input first: it gets end of file at once, and
-                             // may take the empty input for a request to print nothing.
-                             InputCase{"DevNull", Input::dev_null},
                              // A program that waits for input on a pipe.
                              InputCase{"SilentPipe", Input::silent_pipe},
                              // A program that prompts, or waits for a key, when standard input is a terminal.

@@ -6,18 +6,32 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher.hpp"
+#include "suite.hpp"
 
-TEST(StandardOutput, RegularFileGetsExactlyTheTable)
+struct OutputCase {
+    const char* name;
+    Output output;
+};
+
+class StandardOutputTo : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(StandardOutputTo, GetsExactlyTheTable)
 {
-    const Outcome outcome = run_times_table({.output = Output::regular_file});
-    EXPECT_TRUE(printed_table(outcome));
+    EXPECT_TRUE(printed_table(run_times_table({.output = GetParam().output})));
 }
 
-TEST(StandardOutput, PipeGetsExactlyTheTable)
-{
-    EXPECT_TRUE(printed_table(run_times_table({.output = Output::pipe})));
-}
+// Each row, and the fault it catches.
+INSTANTIATE_TEST_SUITE_P(, StandardOutputTo,
+                         testing::Values(
+                             // The plain run, which every other case varies: no arguments, the test's own
+                             // environment, /dev/null as standard input and a pipe as standard output.
+                             // Any fault in the table itself: a bound off by one, a space for the tab, a
+                             // missing line end, a wrong exit status.
+                             OutputCase{"Pipe", Output::pipe},
+                             // A program that seeks, truncates or writes something else (a header, a
+                             // terminal's escape codes) when standard output is a file.
+                             OutputCase{"RegularFile", Output::regular_file}),
+                         testing::PrintToStringParamName());
 
 // Each line must be flushed on its own as it ends: one write per line, in order.
 TEST(StandardOutput, EveryLineIsItsOwnWrite)
@@ -61,12 +75,9 @@ TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
     if (failure.launch.output == Output::nearly_full_disk && !can_mount_file_systems()) {
         GTEST_SKIP() << "a file system of the test's own, to fill, can be mounted only as root";
     }
-    const Outcome outcome = run_times_table(failure.launch);
-    EXPECT_FALSE(outcome.timed_out);
-    EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.error_writes, std::vector<std::string>{std::string("times-table: write error: ") +
-                                                             failure.reason + line_end()});
-    EXPECT_EQ(outcome.standard_output, expected_table().substr(0, failure.bytes_kept));
+    EXPECT_TRUE(reported_write_error(run_times_table(failure.launch),
+                                     std::string("times-table: write error: ") + failure.reason,
+                                     failure.bytes_kept));
 }
 
 std::vector<WriteFailure> write_failures()
