@@ -18,6 +18,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(doc "${CPACK_TEMPORARY_DIRECTORY}/usr/share/doc/${CPACK_PACKAGE_NAME}")
   file(REMOVE "${doc}/LICENSE")
   configure_file("${packaging}/copyright" "${doc}/copyright" COPYONLY)
+  # The changelog's entry is dated the day of the release, as Debian writes dates.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date --utc --rfc-email --date=${CPACK_TIMES_TABLE_RELEASE_DATE}
+                  OUTPUT_VARIABLE changelog_date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   configure_file("${packaging}/changelog.in" "${doc}/changelog" @ONLY)
   execute_process(COMMAND gzip -9nf changelog WORKING_DIRECTORY "${doc}" COMMAND_ERROR_IS_FATAL ANY)
   if(CPACK_TIMES_TABLE_STATIC)

@@ -16,11 +16,14 @@ ends. The exit status is 1 when standard output cannot be written
 or closed.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
-# Run by cpack once the files of a package are staged: the files only the .deb carries,
-# and the same permissions in every package whatever the builder's umask.
+# Run by cpack once the files of a package are staged, before it archives them: the check
+# that strip-nondeterminism is there when it will be needed, the files only the .deb
+# carries, the compilers' .comment notes taken out of the program, and the same
+# permissions in every package whatever the builder's umask.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageContents.cmake)
 set(CPACK_TIMES_TABLE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_TIMES_TABLE_STATIC ${TIMES_TABLE_STATIC})
+set(CPACK_TIMES_TABLE_RELEASE_DATE ${TIMES_TABLE_RELEASE_DATE})
 # Run by cpack once it has made a package: the same bytes from every build machine.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 
