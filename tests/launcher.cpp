@@ -294,7 +294,7 @@ bool make_close_of_standard_output_fail()
 
 // What the child tells the parent, through a pipe that closes when the exec succeeds, when
 // it could not become the program: the step that failed, and its errno.
-enum class ChildStep : int { standard_streams, sigpipe, file_size_limit, failing_close, exec };
+enum class ChildStep : unsigned char { standard_streams, sigpipe, file_size_limit, failing_close, exec };
 struct StartReport {
     ChildStep step;
     int error;
@@ -343,7 +343,7 @@ std::string read_start_report(int report, const std::string& started)
     do {
         count = ::read(report, &failure, sizeof failure);
     } while (count < 0 && errno == EINTR);
-    if (count != static_cast<ssize_t>(sizeof failure)) {
+    if (std::cmp_not_equal(count, sizeof failure)) {
         return "";  // end of file: the exec closed the pipe
     }
     const std::string reason = std::strerror(failure.error);
@@ -501,8 +501,7 @@ ProgramUnderTest read_settings()
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view setting(*entry);
         if (setting.starts_with("TIMES_TABLE_") &&
-            std::none_of(known.begin(), known.end(),
-                         [&](std::string_view name) { return setting.starts_with(name); })) {
+            std::ranges::none_of(known, [&](std::string_view name) { return setting.starts_with(name); })) {
             throw std::runtime_error("unknown setting " + std::string(setting.substr(0, setting.find('='))) +
                                      " (tests/launcher.hpp lists the TIMES_TABLE_ variables)");
         }

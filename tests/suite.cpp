@@ -67,8 +67,7 @@ std::string difference(const std::string& written, const std::string& expected)
     if (written == expected) {
         return "";
     }
-    const auto [in_written, in_expected] =
-        std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    const auto [in_written, in_expected] = std::ranges::mismatch(written, expected);
     const auto at = static_cast<std::size_t>(in_written - written.begin());
     const auto line = 1 + std::count(expected.begin(), in_expected, '\n');
     const std::size_t line_begin = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
@@ -104,8 +103,7 @@ std::string wrong_ending(const Outcome& outcome, int status)
 testing::AssertionResult verdict(const std::vector<std::string>& wrong)
 {
     std::vector<std::string> found;
-    std::copy_if(wrong.begin(), wrong.end(), std::back_inserter(found),
-                 [](const std::string& s) { return !s.empty(); });
+    std::ranges::copy_if(wrong, std::back_inserter(found), [](const std::string& s) { return !s.empty(); });
     if (found.empty()) {
         return testing::AssertionSuccess();
     }
