@@ -165,6 +165,9 @@ Stream file_on_nearly_full_disk()
     const auto page_size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::string options = "size=" + std::to_string(page_size);
     if (::mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        const int error = errno;
+        ::rmdir(directory.c_str());
+        errno = error;
         fail("mounting a tmpfs");
     }
     const std::string path = directory + "/output";

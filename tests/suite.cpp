@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-
 #include <exception>
 #include <fstream>
 #include <iomanip>
@@ -10,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+
 namespace {
 
 // The fixture holds the table with one-byte line ends.

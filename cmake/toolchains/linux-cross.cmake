@@ -20,8 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest starts the cross-built program through qemu-user, which names some processors
-# its own way. Debian's qemu-user-static installs qemu-<cpu>-static; from qemu 10.0.3 on,
-# qemu-user installs static programs named qemu-<cpu>, as its dynamic ones were before.
+# its own way. Debian's qemu-user installs qemu-<cpu> (dynamic programs in Debian 12 and
+# 13, static ones in testing, which has no qemu-user-static), and qemu-user-static
+# installs qemu-<cpu>-static.
 set(qemu_processor ${CMAKE_SYSTEM_PROCESSOR})
 if(qemu_processor MATCHES "^i.86$")
   set(qemu_processor i386)
