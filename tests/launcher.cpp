@@ -529,7 +529,6 @@ ProgramUnderTest read_settings()
         throw std::runtime_error("TIMES_TABLE_PLATFORM is " + std::string(platform_name) +
                                  ", not linux or windows");
     }
-    settings.windows = platform_name == "windows";
     return settings;
 }
 
@@ -608,8 +607,9 @@ bool can_mount_file_systems()
 
 bool windows_program()
 {
-    // Read on its own, without the other settings' checks: the cases' tables ask for it
-    // while they are registered, before a test can fail.
+    // Read on its own, without the other settings' checks (read_settings() makes sure the
+    // value is linux or windows): the cases' tables ask for it while they are registered,
+    // before a test can fail.
     static const bool windows = [] {
         const char* platform = std::getenv("TIMES_TABLE_PLATFORM");
         return platform != nullptr && std::string_view(platform) == "windows";

@@ -71,7 +71,6 @@ struct ProgramUnderTest {
     std::string program;                            // as it is started
     std::vector<std::string> emulator;              // the emulator's command, if there is one
     std::vector<std::string> emulator_environment;  // NAME=VALUE, added to every environment a case gives
-    bool windows = false;                           // TIMES_TABLE_PLATFORM=windows
 };
 
 // Read from the environment once; throws std::runtime_error, saying why, where the settings

@@ -121,7 +121,7 @@ public:
     void SetUp() override
     {
         const ProgramUnderTest& tested = program_under_test();
-        std::cout << "Testing " << (tested.windows ? "the Windows program " : "") << tested.program;
+        std::cout << "Testing " << (windows_program() ? "the Windows program " : "") << tested.program;
         if (!tested.emulator.empty()) {
             std::cout << " under";
             for (const std::string& word : tested.emulator) {
