@@ -14,6 +14,8 @@
 # Needs cmake, a C and C++ compiler, hyperfine, valgrind, strace and GNU time
 # (/usr/bin/time), which `tools/debian install bench` installs; it installs nothing itself.
 set -euo pipefail
+# Its figures are read from other tools' output, and printed, in one language and format.
+export LC_ALL=C
 
 # Instructions the default program may run inside main, counted under env -i (52,197 with
 # GCC 12 and 51,975 with GCC 14 when this was set), with room for a compiler or library
@@ -85,6 +87,7 @@ if [[ $(uname -m) == x86_64 ]]; then
   commands+=("$work/bare-floor")
 fi
 awk_table='awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; c <= 9; c++) printf "%d\t", r * c; print "" } }'\'
+# shellcheck disable=SC2016 # the loop's variables are the inner shell's to expand
 sh_table='sh -c '\''r=1; while [ $r -le 9 ]; do c=1; while [ $c -le 9 ]; do printf "%d\t" $((r * c)); c=$((c + 1)); done; echo; r=$((r + 1)); done'\'
 names+=("times-table static-pie" "times-table dynamic" "awk" "sh printf loop")
 commands+=("$work/static-pie/times-table" "$work/dynamic/times-table" "$awk_table" "$sh_table")
@@ -171,9 +174,19 @@ echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $rounds rounds of $war
 echo "the median of the rounds' medians."
 echo "Instructions: callgrind under env -i, for the whole run and inside main (--toggle-collect=main)."
 
-# The guard: the default program's own work, in the two figures that are exact.
+# The guard: the default program's own work, in the two figures that are exact. A figure
+# that could not be read fails it, since a guard that counted nothing would pass anything:
+# callgrind finds no main in a stripped program, say, and counts 0 inside it.
 instructions=$release_in_main writes=$release_writes
 status=0
+if [[ ! $instructions =~ ^[0-9]+$ || $instructions -eq 0 ]]; then
+  echo "bench/run.sh: could not count the instructions inside main of $release (callgrind gave '$instructions'; is the program stripped?)" >&2
+  exit 1
+fi
+if [[ ! $writes =~ ^[0-9]+$ ]]; then
+  echo "bench/run.sh: could not count the write() calls of $release (strace gave '$writes')" >&2
+  exit 1
+fi
 if ((instructions > instruction_budget)); then
   echo "bench/run.sh: times-table ran $instructions instructions inside main, over the budget of $instruction_budget" >&2
   status=1
