@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up benchmark: times-table against two floors and against the usual ways of
-# printing the same table, and a guard on the work the program itself does.
+# printing the same table, and a guard on the work the program does.
 #
 #   bench/run.sh                     full run: 1000 timed runs of each command, in 10 rounds
 #   bench/run.sh --quick             a few timed runs; what CI runs
@@ -9,8 +9,10 @@
 #                                    toolchain's --build-only run left in DIR, in the same run
 #
 # Prints a Markdown table. Either way it fails when the default program runs more
-# instructions inside main than the budget below, or makes other than nine write() calls:
-# those two are exact, where times are not, so times are reported, never checked.
+# instructions inside main than the budget below, or in its whole run more than the
+# allowance above the cheaper of the C floors built by the same toolchain, or makes other
+# than nine write() calls: those figures are exact, where times are not, so times are
+# reported, never checked.
 # Needs cmake, a C and C++ compiler, hyperfine, valgrind, strace and GNU time
 # (/usr/bin/time), which `tools/debian install bench` installs; it installs nothing itself.
 set -euo pipefail
@@ -19,10 +21,13 @@ export LC_ALL=C
 
 # Instructions the default program may run inside main, counted under env -i (52,197 with
 # GCC 12 and 51,975 with GCC 14 when this was set), with room for a compiler or library
-# update but not for a regression. What runs before main and after it (the C and C++
-# start-up and exit) is the toolchain's and differs between releases several times over,
-# so it is reported and not budgeted.
+# update but not for a regression.
 instruction_budget=75000
+# Instructions the default program's whole run may take beyond the cheaper C floor of its
+# own toolchain: the C++ library's start-up and main, about 98,000 on Debian 12, 13 and
+# testing when this was set, with room for an update. A start-up that walks the unwind
+# tables (over 300,000 with GCC 13 and later) is well past it.
+whole_run_allowance=120000
 expected_writes=9
 
 # hyperfine times one command's runs after another's, so a change in the machine's load
@@ -66,8 +71,10 @@ build() { # build DIR [cmake options...]
   cmake --build "$work/$dir" >/dev/null
 }
 build release
-# What position independence would cost: the same program as a static PIE.
-build static-pie -DTIMES_TABLE_STATIC=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_EXE_LINKER_FLAGS=-static-pie
+# What position independence would cost: the same program as a static PIE, with the
+# unused sections dropped as in the default.
+build static-pie -DTIMES_TABLE_STATIC=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+  "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections" "-DCMAKE_EXE_LINKER_FLAGS=-static-pie -Wl,--gc-sections"
 cc -O2 -static -o "$work/floor" "$source_dir/bench/floor.c"
 cc -O2 -static-pie -fPIE -o "$work/floor-static-pie" "$source_dir/bench/floor.c"
 if $build_only; then
@@ -76,26 +83,54 @@ if $build_only; then
 fi
 build dynamic -DTIMES_TABLE_STATIC=OFF
 
-release=$work/release/times-table
-names=("times-table" "C floor (static glibc)" "C floor static-pie")
-commands=("$release" "$work/floor" "$work/floor-static-pie")
+# The contenders: a name and a program, or a shell command for those that are not files.
+names=() programs=() commands=()
+contender() { # contender NAME PROGRAM|--command COMMAND
+  names+=("$1")
+  if [[ $2 == --command ]]; then
+    programs+=("") commands+=("$3")
+  else
+    programs+=("$2") commands+=("")
+  fi
+}
+contender "times-table" "$work/release/times-table"
+# The same bytes again: how far two copies of one program differ is the noise.
+contender "times-table (second copy)" "$work/release/times-table"
+contender "C floor (static glibc)" "$work/floor"
+contender "C floor static-pie" "$work/floor-static-pie"
 # The program without a C library is written for x86-64 Linux only.
 if [[ $(uname -m) == x86_64 ]]; then
   cc -O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector -o "$work/bare-floor" \
     "$source_dir/bench/bare_floor.c"
-  names+=("bare floor (no C library)")
-  commands+=("$work/bare-floor")
+  contender "bare floor (no C library)" "$work/bare-floor"
 fi
-awk_table='awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; c <= 9; c++) printf "%d\t", r * c; print "" } }'\'
+contender "times-table static-pie" "$work/static-pie/times-table"
+contender "times-table dynamic" "$work/dynamic/times-table"
+contender awk --command 'awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; c <= 9; c++) printf "%d\t", r * c; print "" } }'\'
 # shellcheck disable=SC2016 # the loop's variables are the inner shell's to expand
-sh_table='sh -c '\''r=1; while [ $r -le 9 ]; do c=1; while [ $c -le 9 ]; do printf "%d\t" $((r * c)); c=$((c + 1)); done; echo; r=$((r + 1)); done'\'
-names+=("times-table static-pie" "times-table dynamic" "awk" "sh printf loop")
-commands+=("$work/static-pie/times-table" "$work/dynamic/times-table" "$awk_table" "$sh_table")
+contender "sh printf loop" --command 'sh -c '\''r=1; while [ $r -le 9 ]; do c=1; while [ $c -le 9 ]; do printf "%d\t" $((r * c)); c=$((c + 1)); done; echo; r=$((r + 1)); done'\'
 # Static programs run on any kernel, so those built by another release's toolchain race here too.
 for entry in "${compared[@]}"; do
   label=${entry%%=*} dir=${entry#*=}
-  names+=("$label times-table" "$label times-table static-pie" "$label C floor" "$label C floor static-pie")
-  commands+=("$dir/release/times-table" "$dir/static-pie/times-table" "$dir/floor" "$dir/floor-static-pie")
+  contender "$label times-table" "$dir/release/times-table"
+  contender "$label times-table static-pie" "$dir/static-pie/times-table"
+  contender "$label C floor" "$dir/floor"
+  contender "$label C floor static-pie" "$dir/floor-static-pie"
+done
+
+# The page cache holds a file just written in large folios and one read back from disk in
+# small pages, and the same program starts measurably faster from the first: every
+# program is copied afresh into one folder just before the race, so that all are cached
+# alike. The names have one length, since the path moves the instruction counts a little.
+race=$work/race
+rm -rf "$race"
+mkdir -p "$race"
+for i in "${!names[@]}"; do
+  if [[ -n ${programs[$i]} ]]; then
+    copy=$(printf '%s/program-%02d' "$race" "$i")
+    cp "${programs[$i]}" "$copy"
+    programs[i]=$copy commands[i]=$copy
+  fi
 done
 
 # Every contender must print exactly the same table, or the race means nothing.
@@ -110,7 +145,7 @@ done
 # It must be a CPU this process may use: the last of its affinity list ("0-14", "4,5").
 pin=()
 if command -v taskset >/dev/null; then
-  allowed=$(taskset -pc $$ | sed 's/.*: //')
+  allowed=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
   pin=(taskset -c "${allowed##*[,-]}")
 fi
 count=${#commands[@]}
@@ -126,9 +161,16 @@ for ((round = 0; round < rounds; round++)); do
   }
 done
 
-median_of() { # median wall time in seconds: the median of the rounds' medians in hyperfine's CSVs
+# hyperfine's CSV: command,mean,stddev,median,... (the name given with -n is the command).
+median_of() { # median wall time in seconds: the median of the rounds' medians
   awk -F, -v name="$1" '$1 == name { print $4 }' "$work"/times-*.csv | sort -g |
     awk '{ m[NR] = $1 } END { print NR % 2 ? m[(NR + 1) / 2] : (m[NR / 2] + m[NR / 2 + 1]) / 2 }'
+}
+paired_with_default() { # the median over the rounds of NAME's median over the default's, in the same round
+  local file
+  for file in "$work"/times-*.csv; do
+    awk -F, -v name="$1" '$1 == "times-table" { base = $4 } $1 == name { own = $4 } END { print own / base }' "$file"
+  done | sort -g | awk '{ m[NR] = $1 } END { print NR % 2 ? m[(NR + 1) / 2] : (m[NR / 2] + m[NR / 2 + 1]) / 2 }'
 }
 # The count depends on the environment the program starts with (glibc's start-up reads
 # it), so it is taken under env -i, where it repeats exactly from run to run.
@@ -146,56 +188,69 @@ writes_of() { # number of write() system calls
 
 c_floor=$(median_of "C floor (static glibc)")
 bare_floor=$(median_of "bare floor (no C library)")
-echo "| command | median | vs C floor | vs bare floor | instructions | in main | peak RSS | write() calls |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
-for i in "${!commands[@]}"; do
-  name=${names[$i]}
+declare -A whole_run=() in_main=() writes=()
+echo "| command | median | vs C floor | vs bare floor | vs times-table, paired | instructions | in main | peak RSS | write() calls |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+for i in "${!names[@]}"; do
+  name=${names[$i]} program=${programs[$i]}
   median=$(median_of "$name")
-  instructions="" in_main="" memory="" writes=""
-  if [[ $name != awk && $name != sh* ]]; then
-    instructions=$(instructions_of "${commands[$i]}")
-    [[ $name == bare* ]] || in_main=$(instructions_of "${commands[$i]}" --toggle-collect=main)
-    memory="$(peak_memory_of "${commands[$i]}") KiB"
-    writes=$(writes_of "${commands[$i]}")
-  fi
-  if [[ $name == times-table ]]; then
-    release_in_main=$in_main release_writes=$writes
+  paired=""
+  [[ $name == times-table ]] || paired=$(paired_with_default "$name")
+  memory=""
+  if [[ -n $program ]]; then
+    whole_run[$name]=$(instructions_of "$program")
+    [[ $name == bare* ]] || in_main[$name]=$(instructions_of "$program" --toggle-collect=main)
+    memory="$(peak_memory_of "$program") KiB"
+    writes[$name]=$(writes_of "$program")
   fi
   awk -v name="$name" -v median="$median" -v c_floor="$c_floor" -v bare_floor="${bare_floor:-0}" \
-    -v instructions="$instructions" -v in_main="$in_main" -v memory="$memory" -v writes="$writes" \
+    -v paired="$paired" -v instructions="${whole_run[$name]:-}" -v in_main="${in_main[$name]:-}" \
+    -v memory="$memory" -v writes="${writes[$name]:-}" \
     'BEGIN {
        bare = bare_floor > 0 ? sprintf("%.2f", median / bare_floor) : ""
-       printf "| %s | %.3f ms | %.2f | %s | %s | %s | %s | %s |\n", name, median * 1000, median / c_floor, bare,
-              instructions, in_main, memory, writes
+       paired = paired == "" ? "" : sprintf("%.3f", paired)
+       printf "| %s | %.3f ms | %.2f | %s | %s | %s | %s | %s | %s |\n", name, median * 1000, median / c_floor, bare,
+              paired, instructions, in_main, memory, writes
      }'
 done
 echo
-echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $rounds rounds of $warmup warm-up runs and $runs timed runs of each command;"
-echo "the median of the rounds' medians."
+echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $rounds rounds of $warmup warm-up runs and $runs timed runs of each command,"
+echo "all copied afresh into one folder first; the median of the rounds' medians. Paired: the median over the rounds of"
+echo "each command's median over times-table's in the same round."
 echo "Instructions: callgrind under env -i, for the whole run and inside main (--toggle-collect=main)."
 
-# The guard: the default program's own work, in the two figures that are exact. A figure
-# that could not be read fails it, since a guard that counted nothing would pass anything:
+# The guard: the default program's work, in the figures that are exact. A figure that
+# could not be read fails it, since a guard that counted nothing would pass anything:
 # callgrind finds no main in a stripped program, say, and counts 0 inside it.
-instructions=$release_in_main writes=$release_writes
+count_of() { # count_of WHAT FIGURE: the figure, if it is a count
+  if [[ ! $2 =~ ^[0-9]+$ || $2 -eq 0 ]]; then
+    echo "bench/run.sh: could not count $1 (got '$2'; is the program stripped?)" >&2
+    exit 1
+  fi
+  echo "$2"
+}
+instructions=$(count_of "the instructions inside main of times-table" "${in_main[times-table]:-}")
+total=$(count_of "the instructions of times-table's whole run" "${whole_run[times-table]:-}")
+floor=$(count_of "the instructions of the C floor" "${whole_run[C floor (static glibc)]:-}")
+floor_pie=$(count_of "the instructions of the C floor static-pie" "${whole_run[C floor static-pie]:-}")
+made_writes=$(count_of "the write() calls of times-table" "${writes[times-table]:-}")
+((floor_pie >= floor)) || floor=$floor_pie
 status=0
-if [[ ! $instructions =~ ^[0-9]+$ || $instructions -eq 0 ]]; then
-  echo "bench/run.sh: could not count the instructions inside main of $release (callgrind gave '$instructions'; is the program stripped?)" >&2
-  exit 1
-fi
-if [[ ! $writes =~ ^[0-9]+$ ]]; then
-  echo "bench/run.sh: could not count the write() calls of $release (strace gave '$writes')" >&2
-  exit 1
-fi
 if ((instructions > instruction_budget)); then
   echo "bench/run.sh: times-table ran $instructions instructions inside main, over the budget of $instruction_budget" >&2
   status=1
 fi
-if ((writes != expected_writes)); then
-  echo "bench/run.sh: times-table made $writes write() calls, not $expected_writes" >&2
+if ((total > floor + whole_run_allowance)); then
+  echo "bench/run.sh: times-table ran $total instructions in all, $((total - floor)) more than the cheaper C floor's $floor;" \
+    "the allowance is $whole_run_allowance" >&2
+  status=1
+fi
+if ((made_writes != expected_writes)); then
+  echo "bench/run.sh: times-table made $made_writes write() calls, not $expected_writes" >&2
   status=1
 fi
 if ((status == 0)); then
-  echo "Guard: $instructions instructions inside main (budget $instruction_budget), $writes write() calls."
+  echo "Guard: $instructions instructions inside main (budget $instruction_budget), $total in all," \
+    "$((total - floor)) more than the cheaper C floor (allowance $whole_run_allowance), $made_writes write() calls."
 fi
 exit $status

@@ -7,6 +7,7 @@
 # probes again, so installing the libraries is enough to get the static program. An explicit
 # -DTIMES_TABLE_STATIC=ON that cannot link stops configure.
 include(CheckCXXSourceCompiles)
+include(CheckCXXSourceRuns)
 
 function(times_table_static_link_works result)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static)
@@ -34,4 +35,55 @@ else()
     message(STATUS "A static C++ program does not link here (no static C or C++ library): linking dynamically")
     set(TIMES_TABLE_STATIC OFF)
   endif()
+endif()
+
+# The static program's start file. With -static, GCC and Clang link crtbeginT.o, whose
+# start-up code registers the program's unwind tables with libgcc; from GCC 13, libgcc
+# then walks every entry of those tables at once, which costs the program more than all
+# the rest of its run. crtbegin.o, the start file of a dynamic non-PIE program, registers
+# nothing: the unwinder finds the tables through the program header that --eh-frame-hdr
+# adds, as it does in a dynamic program. Where a static program that throws and catches
+# an exception links and runs that way, the program does too: crtbegin.o, copied into the
+# build folder as crtbeginT.o, is found there first through -B. Elsewhere (no crtbegin.o,
+# a target that is not ELF, a cross build with nothing to run its programs) it keeps the
+# toolchain's own start. TIMES_TABLE_STATIC_START_OPTIONS holds the link options.
+set(TIMES_TABLE_STATIC_START_OPTIONS "")
+function(times_table_probe_static_start)
+  if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    message(STATUS "Static start: the toolchain's own (the target is not ELF)")
+    return()
+  elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(STATUS "Static start: the toolchain's own (no emulator to run the probe)")
+    return()
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=crtbegin.o
+                  OUTPUT_VARIABLE crtbegin OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT IS_ABSOLUTE "${crtbegin}" OR NOT EXISTS "${crtbegin}")
+    message(STATUS "Static start: the toolchain's own (the compiler has no crtbegin.o)")
+    return()
+  endif()
+  set(start_dir "${PROJECT_BINARY_DIR}/static-start")
+  configure_file("${crtbegin}" "${start_dir}/crtbeginT.o" COPYONLY)
+  set(options "-B${start_dir}/" "-Wl,--eh-frame-hdr")
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static ${options})
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_cxx_source_runs([=[
+    #include <stdexcept>
+    #include <string>
+    [[noreturn]] void fail() { throw std::runtime_error("unwound"); }
+    void (*volatile thrower)() = fail;  // not inlined: the throw must leave its frame
+    int main() {
+      try { thrower(); } catch (const std::runtime_error& error) { return std::string(error.what()) != "unwound"; }
+      return 1;
+    }]=] times_table_static_start_unwinds)
+  if(times_table_static_start_unwinds)
+    message(STATUS "Static start: crtbegin.o with --eh-frame-hdr (${crtbegin})")
+    set(TIMES_TABLE_STATIC_START_OPTIONS ${options} PARENT_SCOPE)
+  else()
+    unset(times_table_static_start_unwinds CACHE)  # probed again at the next configure
+    message(STATUS "Static start: the toolchain's own (a static program with crtbegin.o does not unwind)")
+  endif()
+endfunction()
+if(TIMES_TABLE_STATIC)
+  times_table_probe_static_start()
 endif()
