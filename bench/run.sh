@@ -13,7 +13,7 @@
 # allowance above the cheaper of the C floors built by the same toolchain, or makes other
 # than nine write() calls: those figures are exact, where times are not, so times are
 # reported, never checked.
-# Needs cmake, a C and C++ compiler, hyperfine, valgrind, strace and GNU time
+# Needs cmake and a C and C++ compiler (--build-only needs no more), hyperfine, valgrind, strace and GNU time
 # (/usr/bin/time), which `tools/debian install bench` installs; it installs nothing itself.
 set -euo pipefail
 # Its figures are read from other tools' output, and printed, in one language and format.
@@ -48,11 +48,14 @@ while (($#)); do
   shift
 done
 
-missing=()
-for tool in cmake cc hyperfine valgrind strace awk; do
+# Building the contenders needs only the compilers, so --build-only runs where the
+# measuring tools are missing (Debian testing has no hyperfine).
+missing=() tools=(cmake cc)
+$build_only || tools+=(hyperfine valgrind strace awk)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
-[[ -x /usr/bin/time ]] || missing+=("/usr/bin/time (Debian package time)")
+$build_only || [[ -x /usr/bin/time ]] || missing+=("/usr/bin/time (Debian package time)")
 if ((${#missing[@]})); then
   echo "bench/run.sh: missing: ${missing[*]}" >&2
   echo "On Debian, tools/debian install bench installs them." >&2
