@@ -4,6 +4,7 @@
 #
 #   bench/run.sh                     full run: 1000 timed runs of each command, in 10 rounds
 #   bench/run.sh --quick             a few timed runs; what CI runs
+#   bench/run.sh --rounds R --runs N R rounds of N timed runs of each command
 #   bench/run.sh --build-only        builds the static contenders into $BENCH_DIR and stops
 #   bench/run.sh --compare LABEL=DIR also times the static contenders that another
 #                                    toolchain's --build-only run left in DIR, in the same run
@@ -41,9 +42,11 @@ compared=()
 while (($#)); do
   case $1 in
   --quick) rounds=1 runs=10 warmup=2 ;;
+  --rounds) rounds=$2 && shift ;;
+  --runs) runs=$2 && shift ;;
   --build-only) build_only=true ;;
   --compare) compared+=("$2") && shift ;;
-  *) echo "usage: bench/run.sh [--quick] [--build-only] [--compare LABEL=DIR]..." >&2 && exit 2 ;;
+  *) echo "usage: bench/run.sh [--quick] [--rounds R] [--runs N] [--build-only] [--compare LABEL=DIR]..." >&2 && exit 2 ;;
   esac
   shift
 done
@@ -86,10 +89,14 @@ if $build_only; then
 fi
 build dynamic -DTIMES_TABLE_STATIC=OFF
 
-# The contenders: a name and a program, or a shell command for those that are not files.
-names=() programs=() commands=()
+# The contenders: a name and a program, or a shell command for those that are not files,
+# and the toolchain that built it (its label, or this-machine), whose C floors
+# it is measured against.
+names=() programs=() commands=() toolchain=this-machine
+declare -A toolchain_of=() floors_of=([this-machine]="C floor (static glibc)|C floor static-pie")
 contender() { # contender NAME PROGRAM|--command COMMAND
   names+=("$1")
+  toolchain_of[$1]=$toolchain
   if [[ $2 == --command ]]; then
     programs+=("") commands+=("$3")
   else
@@ -114,7 +121,8 @@ contender awk --command 'awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; 
 contender "sh printf loop" --command 'sh -c '\''r=1; while [ $r -le 9 ]; do c=1; while [ $c -le 9 ]; do printf "%d\t" $((r * c)); c=$((c + 1)); done; echo; r=$((r + 1)); done'\'
 # Static programs run on any kernel, so those built by another release's toolchain race here too.
 for entry in "${compared[@]}"; do
-  label=${entry%%=*} dir=${entry#*=}
+  label=${entry%%=*} dir=${entry#*=} toolchain=${entry%%=*}
+  floors_of[$label]="$label C floor|$label C floor static-pie"
   contender "$label times-table" "$dir/release/times-table"
   contender "$label times-table static-pie" "$dir/static-pie/times-table"
   contender "$label C floor" "$dir/floor"
@@ -169,11 +177,17 @@ median_of() { # median wall time in seconds: the median of the rounds' medians
   awk -F, -v name="$1" '$1 == name { print $4 }' "$work"/times-*.csv | sort -g |
     awk '{ m[NR] = $1 } END { print NR % 2 ? m[(NR + 1) / 2] : (m[NR / 2] + m[NR / 2 + 1]) / 2 }'
 }
-paired_with_default() { # the median over the rounds of NAME's median over the default's, in the same round
+paired() { # paired NAME BASE: the median over the rounds of NAME's median over BASE's in the same round
   local file
   for file in "$work"/times-*.csv; do
-    awk -F, -v name="$1" '$1 == "times-table" { base = $4 } $1 == name { own = $4 } END { print own / base }' "$file"
+    awk -F, -v name="$1" -v base_name="$2" '$1 == base_name { base = $4 } $1 == name { own = $4 } END { print own / base }' "$file"
   done | sort -g | awk '{ m[NR] = $1 } END { print NR % 2 ? m[(NR + 1) / 2] : (m[NR / 2] + m[NR / 2 + 1]) / 2 }'
+}
+best_floor_of() { # best_floor_of NAME: the faster C floor of the toolchain that built NAME
+  local floors=${floors_of[${toolchain_of[$1]}]}
+  local first=${floors%|*} second=${floors#*|}
+  awk -v a="$(median_of "$first")" -v b="$(median_of "$second")" -v first="$first" -v second="$second" \
+    'BEGIN { print (b < a ? second : first) }'
 }
 # The count depends on the environment the program starts with (glibc's start-up reads
 # it), so it is taken under env -i, where it repeats exactly from run to run.
@@ -192,13 +206,14 @@ writes_of() { # number of write() system calls
 c_floor=$(median_of "C floor (static glibc)")
 bare_floor=$(median_of "bare floor (no C library)")
 declare -A whole_run=() in_main=() writes=()
-echo "| command | median | vs C floor | vs bare floor | vs times-table, paired | instructions | in main | peak RSS | write() calls |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+echo "| command | median | vs C floor | vs bare floor | vs times-table, paired | vs its C floor, paired | instructions | in main | peak RSS | write() calls |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
 for i in "${!names[@]}"; do
   name=${names[$i]} program=${programs[$i]}
   median=$(median_of "$name")
-  paired=""
-  [[ $name == times-table ]] || paired=$(paired_with_default "$name")
+  paired_with_default=""
+  [[ $name == times-table ]] || paired_with_default=$(paired "$name" times-table)
+  paired_with_floor=$(paired "$name" "$(best_floor_of "$name")")
   memory=""
   if [[ -n $program ]]; then
     whole_run[$name]=$(instructions_of "$program")
@@ -207,19 +222,19 @@ for i in "${!names[@]}"; do
     writes[$name]=$(writes_of "$program")
   fi
   awk -v name="$name" -v median="$median" -v c_floor="$c_floor" -v bare_floor="${bare_floor:-0}" \
-    -v paired="$paired" -v instructions="${whole_run[$name]:-}" -v in_main="${in_main[$name]:-}" \
+    -v paired_with_default="$paired_with_default" -v paired_with_floor="$paired_with_floor" -v instructions="${whole_run[$name]:-}" -v in_main="${in_main[$name]:-}" \
     -v memory="$memory" -v writes="${writes[$name]:-}" \
     'BEGIN {
        bare = bare_floor > 0 ? sprintf("%.2f", median / bare_floor) : ""
-       paired = paired == "" ? "" : sprintf("%.3f", paired)
-       printf "| %s | %.3f ms | %.2f | %s | %s | %s | %s | %s | %s |\n", name, median * 1000, median / c_floor, bare,
-              paired, instructions, in_main, memory, writes
+       with_default = paired_with_default == "" ? "" : sprintf("%.3f", paired_with_default)
+       printf "| %s | %.3f ms | %.2f | %s | %s | %.3f | %s | %s | %s | %s |\n", name, median * 1000, median / c_floor, bare,
+              with_default, paired_with_floor, instructions, in_main, memory, writes
      }'
 done
 echo
 echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $rounds rounds of $warmup warm-up runs and $runs timed runs of each command,"
 echo "all copied afresh into one folder first; the median of the rounds' medians. Paired: the median over the rounds of"
-echo "each command's median over times-table's in the same round."
+echo "each command's median over times-table's, or over the faster C floor of the toolchain that built it, in the same round."
 echo "Instructions: callgrind under env -i, for the whole run and inside main (--toggle-collect=main)."
 
 # The guard: the default program's work, in the figures that are exact. A figure that
