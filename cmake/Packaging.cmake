@@ -29,7 +29,12 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cm
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME windows-x86)
+  # Named as Windows names its processors: x86, x64.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(AMD64|x86_64)$")
+    set(CPACK_SYSTEM_NAME windows-x64)
+  else()
+    set(CPACK_SYSTEM_NAME windows-x86)
+  endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR "DEB;TGZ")

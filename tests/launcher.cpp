@@ -246,6 +246,8 @@ constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_RISCV64, .
 constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_MIPSEL64, .number = SYS_close}};
 #elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABIO32
 constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_MIPSEL, .number = SYS_close}};
+#elif defined(__loongarch__) && __loongarch_grlen == 64
+constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_LOONGARCH64, .number = SYS_close}};
 #else
 constexpr std::array close_calls{CloseCall{.architecture = 0, .number = SYS_close}};
 #endif

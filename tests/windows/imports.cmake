@@ -1,9 +1,10 @@
-# Fails unless the program is a 32-bit x86 console PE file that imports only DLLs
-# every Windows has: the MinGW runtime (libstdc++, libgcc, winpthread) must be linked in.
-#   -DOBJDUMP=i686-w64-mingw32-objdump -DPROGRAM=times-table.exe
+# Fails unless the program is a console PE file of the format given (pei-i386 for x86,
+# pei-x86-64 for x64) that imports only DLLs every Windows has: the MinGW runtime
+# (libstdc++, libgcc, winpthread) must be linked in.
+#   -DOBJDUMP=i686-w64-mingw32-objdump -DPROGRAM=times-table.exe -DFORMAT=pei-i386
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
-if(NOT headers MATCHES "file format pei-i386")
-  message(FATAL_ERROR "not a 32-bit x86 PE file")
+if(NOT headers MATCHES "file format ${FORMAT}\n")
+  message(FATAL_ERROR "not a PE file of the format ${FORMAT}")
 endif()
 if(NOT headers MATCHES "Subsystem[ \t]+00000003")
   message(FATAL_ERROR "not a console (CUI) program")
