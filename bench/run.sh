@@ -14,8 +14,9 @@
 # allowance above the cheaper of the C floors built by the same toolchain, or makes other
 # than nine write() calls: those figures are exact, where times are not, so times are
 # reported, never checked.
-# Needs cmake and a C and C++ compiler (--build-only needs no more), hyperfine, valgrind, strace and GNU time
-# (/usr/bin/time), which `tools/debian install bench` installs; it installs nothing itself.
+# Needs cmake and a C and C++ compiler (--build-only needs no more), hyperfine, valgrind,
+# strace and GNU time (/usr/bin/time), which `tools/debian install bench` installs; it
+# installs nothing itself.
 set -euo pipefail
 # Its figures are read from other tools' output, and printed, in one language and format.
 export LC_ALL=C
