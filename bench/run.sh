@@ -122,7 +122,8 @@ contender awk --command 'awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; 
 contender "sh printf loop" --command 'sh -c '\''r=1; while [ $r -le 9 ]; do c=1; while [ $c -le 9 ]; do printf "%d\t" $((r * c)); c=$((c + 1)); done; echo; r=$((r + 1)); done'\'
 # Static programs run on any kernel, so those built by another release's toolchain race here too.
 for entry in "${compared[@]}"; do
-  label=${entry%%=*} dir=${entry#*=} toolchain=${entry%%=*}
+  label=${entry%%=*} dir=${entry#*=}
+  toolchain=$label
   floors_of[$label]="$label C floor|$label C floor static-pie"
   contender "$label times-table" "$dir/release/times-table"
   contender "$label times-table static-pie" "$dir/static-pie/times-table"
@@ -173,16 +174,18 @@ for ((round = 0; round < rounds; round++)); do
   }
 done
 
+median() { # the median of the numbers on standard input, one a line
+  sort -g | awk '{ m[NR] = $1 } END { print NR % 2 ? m[(NR + 1) / 2] : (m[NR / 2] + m[NR / 2 + 1]) / 2 }'
+}
 # hyperfine's CSV: command,mean,stddev,median,... (the name given with -n is the command).
 median_of() { # median wall time in seconds: the median of the rounds' medians
-  awk -F, -v name="$1" '$1 == name { print $4 }' "$work"/times-*.csv | sort -g |
-    awk '{ m[NR] = $1 } END { print NR % 2 ? m[(NR + 1) / 2] : (m[NR / 2] + m[NR / 2 + 1]) / 2 }'
+  awk -F, -v name="$1" '$1 == name { print $4 }' "$work"/times-*.csv | median
 }
 paired() { # paired NAME BASE: the median over the rounds of NAME's median over BASE's in the same round
   local file
   for file in "$work"/times-*.csv; do
     awk -F, -v name="$1" -v base_name="$2" '$1 == base_name { base = $4 } $1 == name { own = $4 } END { print own / base }' "$file"
-  done | sort -g | awk '{ m[NR] = $1 } END { print NR % 2 ? m[(NR + 1) / 2] : (m[NR / 2] + m[NR / 2 + 1]) / 2 }'
+  done | median
 }
 best_floor_of() { # best_floor_of NAME: the faster C floor of the toolchain that built NAME
   local floors=${floors_of[${toolchain_of[$1]}]}
@@ -239,16 +242,20 @@ echo "each command's median over times-table's, or over the faster C floor of th
 echo "Instructions: callgrind under env -i, for the whole run and inside main (--toggle-collect=main)."
 
 # The guard: the default program's work, in the figures that are exact. A figure that
-# could not be read fails it, since a guard that counted nothing would pass anything:
-# callgrind finds no main in a stripped program, say, and counts 0 inside it.
+# could not be read fails it, since a guard that counted nothing would pass anything.
 count_of() { # count_of WHAT FIGURE: the figure, if it is a count
-  if [[ ! $2 =~ ^[0-9]+$ || $2 -eq 0 ]]; then
-    echo "bench/run.sh: could not count $1 (got '$2'; is the program stripped?)" >&2
+  if [[ ! $2 =~ ^[0-9]+$ ]]; then
+    echo "bench/run.sh: could not count $1 (got '$2')" >&2
     exit 1
   fi
   echo "$2"
 }
 instructions=$(count_of "the instructions inside main of times-table" "${in_main[times-table]:-}")
+# callgrind finds no main in a stripped program, and counts nothing inside it.
+if ((instructions == 0)); then
+  echo "bench/run.sh: could not count the instructions inside main of times-table (callgrind counted 0; is the program stripped?)" >&2
+  exit 1
+fi
 total=$(count_of "the instructions of times-table's whole run" "${whole_run[times-table]:-}")
 floor=$(count_of "the instructions of the C floor" "${whole_run[C floor (static glibc)]:-}")
 floor_pie=$(count_of "the instructions of the C floor static-pie" "${whole_run[C floor static-pie]:-}")
