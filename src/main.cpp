@@ -1,5 +1,6 @@
 // times-table: writes the multiplication table of 1 to 9 to standard output.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -52,6 +53,15 @@ int output_error_number()
     return errno;
 }
 
+// Whether a write to standard output has failed. The C++ stream's state is not enough:
+// where the C library buffers a line at a time (on a terminal), libc++ hands the line to
+// fwrite, which counts it as written even when the write that flushes it fails; only the
+// C stream's error indicator keeps that failure.
+bool standard_output_failed()
+{
+    return !std::cout || std::ferror(stdout) != 0;
+}
+
 // Some file systems (NFS, for one) report a failed write only when the file is closed,
 // and the close at exit would lose that error: close standard output here and check it.
 // The stream has been flushed by then, so the streams' own flush at exit writes nothing.
@@ -87,12 +97,13 @@ int main()
         }
         // std::endl flushes, so each line reaches the reader as soon as it is complete.
         std::cout << std::endl;  // NOLINT(performance-avoid-endl): the flush is wanted
-        if (!std::cout) {
+        if (standard_output_failed()) {
             return report_write_error(output_error_number());
         }
     }
     // Whatever ends the lines, nothing may still wait in the stream when descriptor 1 closes.
-    if (!std::cout.flush() || close_standard_output() != 0) {
+    std::cout.flush();
+    if (standard_output_failed() || close_standard_output() != 0) {
         return report_write_error(output_error_number());
     }
     return 0;

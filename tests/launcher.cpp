@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +122,44 @@ struct Stream {
     off_t read_from = 0;   // where in that file the child's output begins
 };
 
+// A new pseudo-terminal: the parent holds its master side, the child gets the terminal
+// itself, opened with `flags` as well.
+Stream pseudo_terminal(int flags)
+{
+    Stream stream;
+    stream.for_parent = Descriptor(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    std::array<char, terminal_name_size> name{};
+    if (::grantpt(stream.for_parent.get()) != 0 || ::unlockpt(stream.for_parent.get()) != 0 ||
+        ::ptsname_r(stream.for_parent.get(), name.data(), name.size()) != 0) {
+        fail("setting up a pseudo-terminal");
+    }
+    stream.for_child = open_file(name.data(), O_RDWR | O_NOCTTY | flags);
+    return stream;
+}
+
+// A pseudo-terminal for the program's output, in raw mode so that the bytes arrive as
+// written (no line end turned into CR LF); hung up or stopped as asked.
+Stream output_terminal(Output output)
+{
+    Stream stream = pseudo_terminal(output == Output::stopped_terminal ? O_NONBLOCK : 0);
+    const int terminal = stream.for_child.get();
+    termios settings{};
+    if (::tcgetattr(terminal, &settings) != 0) {
+        fail("tcgetattr");
+    }
+    ::cfmakeraw(&settings);
+    if (::tcsetattr(terminal, TCSANOW, &settings) != 0) {
+        fail("tcsetattr");
+    }
+    if (output == Output::stopped_terminal && ::tcflow(terminal, TCOOFF) != 0) {
+        fail("stopping the terminal's output");
+    }
+    if (output == Output::hung_up_terminal) {
+        stream.for_parent = Descriptor();  // closing the master side hangs the terminal up
+    }
+    return stream;
+}
+
 Stream prepare_input(Input input)
 {
     Stream stream;
@@ -136,16 +175,9 @@ Stream prepare_input(Input input)
         stream.for_parent = std::move(pipe.write_end);
         break;
     }
-    case Input::terminal: {
-        stream.for_parent = Descriptor(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-        std::array<char, terminal_name_size> name{};
-        if (::grantpt(stream.for_parent.get()) != 0 || ::unlockpt(stream.for_parent.get()) != 0 ||
-            ::ptsname_r(stream.for_parent.get(), name.data(), name.size()) != 0) {
-            fail("setting up a pseudo-terminal");
-        }
-        stream.for_child = open_file(name.data(), O_RDWR | O_NOCTTY);
+    case Input::terminal:
+        stream = pseudo_terminal(0);
         break;
-    }
     }
     return stream;
 }
@@ -213,93 +245,143 @@ Stream prepare_output(Output output)
     case Output::nearly_full_disk:
         stream = file_on_nearly_full_disk();
         break;
+    case Output::terminal:
+    case Output::hung_up_terminal:
+    case Output::stopped_terminal:
+        stream = output_terminal(output);
+        break;
     }
     return stream;
 }
 
-// The system-call ABIs that programs started here may use, each with its number for close:
-// the launcher's own and, on 64-bit x86 and Arm, the 32-bit one the kernel runs as well (an
-// i386 or armhf program started directly, as Debian's multiarch allows). A program under
-// qemu-user makes its calls through qemu, in the launcher's own ABI.
-struct CloseCall {
+// The system-call ABIs that programs started here may use, each with its numbers for close
+// and write: the launcher's own and, on 64-bit x86 and Arm, the 32-bit one the kernel runs as
+// well (an i386 or armhf program started directly, as Debian's multiarch allows). A program
+// under qemu-user or Wine makes its calls through the emulator, in the launcher's own ABI.
+struct Abi {
     std::uint32_t architecture;  // AUDIT_ARCH_*, or 0 where the launcher does not know its own
-    std::uint32_t number;
+    std::uint32_t close;
+    std::uint32_t write;
 };
-constexpr std::uint32_t compat_close = 6;  // close in the i386 and the Arm EABI tables
+// The launcher's own ABI, and the 32-bit one of i386 and the Arm EABI beside a 64-bit one.
+constexpr Abi native(std::uint32_t architecture)
+{
+    return {.architecture = architecture, .close = SYS_close, .write = SYS_write};
+}
+constexpr Abi compat(std::uint32_t architecture)
+{
+    constexpr std::uint32_t close = 6;
+    constexpr std::uint32_t write = 4;
+    return {.architecture = architecture, .close = close, .write = write};
+}
 #if defined(__x86_64__) && !defined(__ILP32__)
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_X86_64, .number = SYS_close},
-                                 CloseCall{.architecture = AUDIT_ARCH_I386, .number = compat_close}};
+constexpr std::array abis{native(AUDIT_ARCH_X86_64), compat(AUDIT_ARCH_I386)};
 #elif defined(__aarch64__) && defined(__AARCH64EL__)
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_AARCH64, .number = SYS_close},
-                                 CloseCall{.architecture = AUDIT_ARCH_ARM, .number = compat_close}};
+constexpr std::array abis{native(AUDIT_ARCH_AARCH64), compat(AUDIT_ARCH_ARM)};
 #elif defined(__i386__)
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_I386, .number = SYS_close}};
+constexpr std::array abis{native(AUDIT_ARCH_I386)};
 #elif defined(__arm__) && defined(__ARMEL__)
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_ARM, .number = SYS_close}};
+constexpr std::array abis{native(AUDIT_ARCH_ARM)};
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_PPC64LE, .number = SYS_close}};
+constexpr std::array abis{native(AUDIT_ARCH_PPC64LE)};
 #elif defined(__s390x__)
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_S390X, .number = SYS_close}};
+constexpr std::array abis{native(AUDIT_ARCH_S390X)};
 #elif defined(__riscv) && __riscv_xlen == 64
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_RISCV64, .number = SYS_close}};
+constexpr std::array abis{native(AUDIT_ARCH_RISCV64)};
 #elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABI64
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_MIPSEL64, .number = SYS_close}};
+constexpr std::array abis{native(AUDIT_ARCH_MIPSEL64)};
 #elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABIO32
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_MIPSEL, .number = SYS_close}};
+constexpr std::array abis{native(AUDIT_ARCH_MIPSEL)};
 #elif defined(__loongarch__) && __loongarch_grlen == 64
-constexpr std::array close_calls{CloseCall{.architecture = AUDIT_ARCH_LOONGARCH64, .number = SYS_close}};
+constexpr std::array abis{native(AUDIT_ARCH_LOONGARCH64)};
 #else
-constexpr std::array close_calls{CloseCall{.architecture = 0, .number = SYS_close}};
+constexpr std::array abis{native(0)};
 #endif
 
-// A seccomp filter that makes close(1) fail with EIO. For each ABI it checks the
-// architecture, the call's number and the low half of its first argument (an int), and
-// lets every other call through. Built at compile time: the child must not allocate.
-constexpr auto close_of_standard_output_filter()
+// The low half of a number, which is all of it that a seccomp filter compares.
+constexpr std::uint32_t low_half(std::uint64_t value)
 {
-    constexpr std::size_t per_abi = 6;
-    constexpr std::size_t allow = per_abi * close_calls.size();
-    constexpr std::size_t deny = allow + 1;
-    // The 64-bit argument's low half comes first on little-endian machines, last on big-endian.
-    constexpr std::uint32_t argument =
-        offsetof(seccomp_data, args) + (std::endian::native == std::endian::big ? sizeof(std::uint32_t) : 0);
-    std::array<sock_filter, deny + 1> filter{};
-    std::size_t at = 0;
-    const auto emit = [&](sock_filter instruction) { filter.at(at++) = instruction; };
-    // How far the instruction about to be emitted jumps to reach `target`.
-    const auto to = [&](std::size_t target) { return static_cast<unsigned char>(target - at - 1); };
-    for (const CloseCall& call : close_calls) {
-        const std::size_t next_abi = at + per_abi;
-        emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
-        if (call.architecture != 0) {
-            emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.architecture, 0, to(next_abi)));
-        } else {
-            emit(BPF_JUMP(BPF_JMP | BPF_JA, 0, 0, 0));  // any architecture
-        }
-        emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
-        emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.number, 0, to(allow)));
-        emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument));
-        emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, to(deny), to(allow)));
-    }
-    emit(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    emit(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO));
-    return filter;
+    return static_cast<std::uint32_t>(value);
 }
 
-// From here on, close(1) fails with EIO in this process and the program it becomes, as it
-// does on a file system that reports a failed write only at close. Once the process has
-// given up gaining privileges (PR_SET_NO_NEW_PRIVS) this needs none, static programs included.
-bool make_close_of_standard_output_fail()
+// Where the low half of a call's 64-bit argument lies: first on little-endian machines,
+// last on big-endian ones.
+constexpr std::uint32_t argument(std::size_t index)
 {
-    static constinit auto filter = close_of_standard_output_filter();
-    const sock_fprog program{.len = static_cast<unsigned short>(filter.size()), .filter = filter.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return low_half(offsetof(seccomp_data, args) + index * sizeof(std::uint64_t) +
+                    (std::endian::native == std::endian::big ? sizeof(std::uint32_t) : 0));
 }
+
+// A seccomp filter that makes close(1), a write of a given size to descriptor 1, or both,
+// fail with EIO, and lets every other call through. Made before the fork: the child must
+// not allocate.
+class FaultFilter {
+public:
+    FaultFilter(bool close_fails, std::optional<std::size_t> failing_write_size)
+    {
+        for (const Abi& abi : abis) {
+            const std::size_t block = at_;
+            const std::size_t write_check = block + 6;
+            emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+            if (abi.architecture != 0) {
+                emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, abi.architecture, 0, to(block + per_abi)));
+            } else {
+                emit(BPF_JUMP(BPF_JMP | BPF_JA, 0, 0, 0));  // any architecture
+            }
+            emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+            // close(1)
+            if (close_fails) {
+                emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, abi.close, 0, to(write_check)));
+            } else {
+                emit(BPF_JUMP(BPF_JMP | BPF_JA, to(write_check), 0, 0));
+            }
+            emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(0)));
+            emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, to(deny), to(allow)));
+            // write(1, ..., failing_write_size)
+            if (failing_write_size) {
+                emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, abi.write, 0, to(allow)));
+            } else {
+                emit(BPF_JUMP(BPF_JMP | BPF_JA, to(allow), 0, 0));
+            }
+            emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(0)));
+            emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, to(allow)));
+            emit(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(2)));
+            emit(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, low_half(failing_write_size.value_or(0)), to(deny),
+                          to(allow)));
+        }
+        emit(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        emit(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO));
+    }
+
+    // From here on the chosen calls fail in this process and the program it becomes. Once
+    // the process has given up gaining privileges (PR_SET_NO_NEW_PRIVS) this needs none,
+    // static programs included.
+    [[nodiscard]] bool install()
+    {
+        const sock_fprog program{.len = static_cast<unsigned short>(code_.size()), .filter = code_.data()};
+        return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+               ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    }
+
+private:
+    static constexpr std::size_t per_abi = 11;
+    static constexpr std::size_t allow = per_abi * abis.size();
+    static constexpr std::size_t deny = allow + 1;
+
+    void emit(sock_filter instruction) { code_.at(at_++) = instruction; }
+    // How far the instruction about to be emitted jumps to reach `target`.
+    [[nodiscard]] unsigned char to(std::size_t target) const
+    {
+        return static_cast<unsigned char>(target - at_ - 1);
+    }
+
+    std::array<sock_filter, deny + 1> code_{};
+    std::size_t at_ = 0;
+};
 
 // What the child tells the parent, through a pipe that closes when the exec succeeds, when
 // it could not become the program: the step that failed, and its errno.
-enum class ChildStep : unsigned char { standard_streams, sigpipe, file_size_limit, failing_close, exec };
+enum class ChildStep : unsigned char { standard_streams, sigpipe, file_size_limit, failing_calls, exec };
 struct StartReport {
     ChildStep step;
     int error;
@@ -313,11 +395,27 @@ struct StartReport {
     ::_exit(status_exec_failed);
 }
 
+// The first descriptor above the standard ones that is free.
+constexpr int first_free = 3;
+
 [[noreturn]] void exec_child(const std::array<int, 3>& streams, int report, const Launch& launch,
-                             char* const* argv, char* const* envp)
+                             FaultFilter* faults, char* const* argv, char* const* envp)
 {
+    // The suite may have been started with a standard stream closed, and then have opened
+    // one of the program's streams under that number. Lifting every stream above the
+    // standard descriptors first means none is closed or overwritten before it is in place,
+    // and dup2 clears close-on-exec, which it leaves set for a descriptor onto itself.
+    report = ::fcntl(report, F_DUPFD_CLOEXEC, first_free);
+    std::array<int, 3> lifted{};
+    for (std::size_t target = 0; target < lifted.size(); ++target) {
+        const int source = streams.at(target);
+        lifted.at(target) = source < 0 ? -1 : ::fcntl(source, F_DUPFD_CLOEXEC, first_free);
+        if (report < 0 || (source >= 0 && lifted.at(target) < 0)) {
+            give_up(report, ChildStep::standard_streams);
+        }
+    }
     for (int target = 0; target < 3; ++target) {
-        const int source = streams.at(static_cast<std::size_t>(target));
+        const int source = lifted.at(static_cast<std::size_t>(target));
         if (source < 0) {
             ::close(target);
         } else if (::dup2(source, target) < 0) {
@@ -333,8 +431,8 @@ struct StartReport {
             give_up(report, ChildStep::file_size_limit);
         }
     }
-    if (launch.close_of_output_fails && !make_close_of_standard_output_fail()) {
-        give_up(report, ChildStep::failing_close);
+    if (faults != nullptr && !faults->install()) {
+        give_up(report, ChildStep::failing_calls);
     }
     ::execve(argv[0], argv, envp);
     give_up(report, ChildStep::exec);
@@ -359,8 +457,8 @@ std::string read_start_report(int report, const std::string& started)
         return "could not set SIGPIPE's action: " + reason;
     case ChildStep::file_size_limit:
         return "could not set the file-size limit: " + reason;
-    case ChildStep::failing_close:
-        return "could not install the seccomp filter that makes close(1) fail: " + reason;
+    case ChildStep::failing_calls:
+        return "could not install the seccomp filter that makes calls on descriptor 1 fail: " + reason;
     case ChildStep::exec:
         break;
     }
@@ -502,7 +600,8 @@ ProgramUnderTest read_settings()
 {
     constexpr std::array known{
         std::string_view("TIMES_TABLE_PROGRAM="), std::string_view("TIMES_TABLE_EMULATOR="),
-        std::string_view("TIMES_TABLE_EMULATOR_ENVIRONMENT="), std::string_view("TIMES_TABLE_PLATFORM=")};
+        std::string_view("TIMES_TABLE_EMULATOR_ENVIRONMENT="), std::string_view("TIMES_TABLE_PLATFORM="),
+        std::string_view("TIMES_TABLE_PROTECTING_PARENT=")};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view setting(*entry);
         if (setting.starts_with("TIMES_TABLE_") &&
@@ -525,6 +624,10 @@ ProgramUnderTest read_settings()
             settings.emulator_environment.push_back(name + "=" + value);
         }
     }
+    const char* parent = std::getenv("TIMES_TABLE_PROTECTING_PARENT");
+    if (parent != nullptr && *parent != '\0') {
+        settings.protecting_parent = find_command(parent, "TIMES_TABLE_PROTECTING_PARENT");
+    }
     const char* platform = std::getenv("TIMES_TABLE_PLATFORM");
     const std::string_view platform_name = platform != nullptr ? platform : "linux";
     if (platform_name != "linux" && platform_name != "windows") {
@@ -546,6 +649,16 @@ Outcome run_times_table(const Launch& launch)
 {
     const ProgramUnderTest& program = program_under_test();
     std::vector<std::string> arguments = program.emulator;
+    // Wine closes a Windows program's handles in its server, out of the seccomp filter's
+    // reach: there a parent of the suite's own makes the close fail.
+    const bool protecting_parent = launch.close_of_output_fails && windows_program();
+    if (protecting_parent) {
+        if (program.protecting_parent.empty()) {
+            throw std::runtime_error(
+                "a failing close of a Windows program needs TIMES_TABLE_PROTECTING_PARENT");
+        }
+        arguments.push_back(program.protecting_parent);
+    }
     arguments.push_back(program.program);
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> environment = program.emulator_environment;
@@ -559,6 +672,11 @@ Outcome run_times_table(const Launch& launch)
     Stream output = prepare_output(launch.output);
     Pipe error = make_pipe(O_DIRECT);  // packet mode, to tell each write apart
     Pipe report = make_pipe();         // what the child says if it cannot become the program
+    const bool close_fails = launch.close_of_output_fails && !protecting_parent;
+    std::optional<FaultFilter> faults;
+    if (close_fails || launch.failing_write_size) {
+        faults.emplace(close_fails, launch.failing_write_size);
+    }
 
     const auto deadline = Clock::now() + time_limit;
     const pid_t child = ::fork();
@@ -567,7 +685,8 @@ Outcome run_times_table(const Launch& launch)
     }
     if (child == 0) {
         exec_child({input.for_child.get(), output.for_child.get(), error.write_end.get()},
-                   report.write_end.get(), launch, argv.data(), launch.environment ? envp.data() : environ);
+                   report.write_end.get(), launch, faults ? &*faults : nullptr, argv.data(),
+                   launch.environment ? envp.data() : environ);
     }
     // Only the child may hold these, so that end of file shows when it is done.
     output.for_child = Descriptor();

@@ -14,6 +14,10 @@
 //   TIMES_TABLE_PLATFORM              windows for a Windows program: its lines end in CR LF,
 //                                     and it has no SIGPIPE and no file-size limit; linux
 //                                     (the default) otherwise
+//   TIMES_TABLE_PROTECTING_PARENT     for a Windows program: a Windows program that starts
+//                                     the program given as its argument with a standard
+//                                     output protected from closing (so that closing it
+//                                     fails), run through the emulator too
 // Any other TIMES_TABLE_ variable is a mistake, such as a misspelt name, and an error.
 #ifndef TIMES_TABLE_TESTS_LAUNCHER_HPP
 #define TIMES_TABLE_TESTS_LAUNCHER_HPP
@@ -38,6 +42,10 @@ enum class Output : unsigned char {
     closed,            // descriptor 1 not open
     widowed_pipe,      // a pipe whose read end is already closed
     nearly_full_disk,  // a file on a file system with space_on_nearly_full_disk bytes left
+    terminal,          // a pseudo-terminal in raw mode, so that the bytes arrive as written
+    hung_up_terminal,  // a pseudo-terminal whose other end closed before the start: writes fail with EIO
+    stopped_terminal,  // a pseudo-terminal whose output is stopped (as by Ctrl-S), open non-blocking:
+                       // writes fail with EAGAIN
 };
 
 // Output::nearly_full_disk: what the program can write before the disk is full. Making such
@@ -50,8 +58,10 @@ struct Launch {
     Input input = Input::dev_null;
     Output output = Output::pipe;
     bool ignore_sigpipe = false;
-    bool close_of_output_fails = false;              // close(1) fails with EIO, as on NFS after a lost write
-    std::optional<unsigned long> file_size_limit{};  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    bool close_of_output_fails = false;               // close(1) fails with EIO, as on NFS after a lost write
+    std::optional<std::size_t> failing_write_size{};  // a write of this many bytes to descriptor 1 fails
+                                                      // with EIO (Linux programs only)
+    std::optional<unsigned long> file_size_limit{};   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
 };
 
 struct Outcome {
@@ -71,6 +81,7 @@ struct ProgramUnderTest {
     std::string program;                            // as it is started
     std::vector<std::string> emulator;              // the emulator's command, if there is one
     std::vector<std::string> emulator_environment;  // NAME=VALUE, added to every environment a case gives
+    std::string protecting_parent;                  // a Windows program's protecting parent, if any
 };
 
 // Read from the environment once; throws std::runtime_error, saying why, where the settings

@@ -1,8 +1,13 @@
 // What reaches standard output, and what happens when it cannot be written.
+#include <array>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +18,23 @@ struct OutputCase {
     Output output;
 };
 
+// Why a case with standard output on a terminal cannot apply to a Windows program.
+constexpr const char* wine_console = "Wine makes a terminal the program's Windows console, which its conhost "
+                                     "draws with escape codes of its own: the bytes are not the program's";
+
+bool on_a_terminal(Output output)
+{
+    return output == Output::terminal || output == Output::hung_up_terminal ||
+           output == Output::stopped_terminal;
+}
+
 class StandardOutputTo : public testing::TestWithParam<OutputCase> {};
 
 TEST_P(StandardOutputTo, GetsExactlyTheTable)
 {
+    if (on_a_terminal(GetParam().output) && windows_program()) {
+        GTEST_SKIP() << wine_console;
+    }
     EXPECT_TRUE(printed_table(run_times_table({.output = GetParam().output})));
 }
 
@@ -30,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(, StandardOutputTo,
                              OutputCase{"Pipe", Output::pipe},
                              // A program that seeks, truncates or writes something else (a header, a
                              // terminal's escape codes) when standard output is a file.
-                             OutputCase{"RegularFile", Output::regular_file}),
+                             OutputCase{"RegularFile", Output::regular_file},
+                             // A program that writes otherwise to a terminal (colours, alignment), or
+                             // that takes a terminal's line buffering for a flush that cannot fail.
+                             OutputCase{"Terminal", Output::terminal}),
                          testing::PrintToStringParamName());
 
 // Each line must be flushed on its own as it ends: one write per line, in order.
@@ -72,6 +93,9 @@ TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
     if (failure.not_on_windows != nullptr && windows_program()) {
         GTEST_SKIP() << failure.not_on_windows;
     }
+    if (on_a_terminal(failure.launch.output) && windows_program()) {
+        GTEST_SKIP() << wine_console;
+    }
     if (failure.launch.output == Output::nearly_full_disk && !can_mount_file_systems()) {
         GTEST_SKIP() << "a file system of the test's own, to fill, can be mounted only as root";
     }
@@ -94,13 +118,34 @@ std::vector<WriteFailure> write_failures()
         failures.push_back(
             {.name = "ReaderGone", .launch = {.output = Output::widowed_pipe}, .reason = "Broken pipe"});
     }
-    // Every write succeeds, but the file system reports the failure at close.
+    // Every write succeeds, but the file system reports the failure at close. Windows has
+    // no such file system at hand: there the close fails as it does for a handle that
+    // its parent protected from closing.
     failures.push_back({.name = "CloseFails",
                         .launch = {.output = Output::regular_file, .close_of_output_fails = true},
-                        .reason = "Input/output error",
-                        .bytes_kept = whole_table,
-                        .not_on_windows = "Wine closes the program's handles in a server process of its own, "
-                                          "which the failing close does not reach"});
+                        .reason = windows_program() ? "Bad file descriptor" : "Input/output error",
+                        .bytes_kept = whole_table});
+    // A terminal that has hung up, and one whose output is stopped (Ctrl-S) and whose
+    // writes would block. Where the C library buffers by lines, as on a terminal, a failed
+    // flush may leave the C++ stream good: only the C stream's error indicator shows it.
+    failures.push_back({.name = "TerminalHungUp",
+                        .launch = {.output = Output::hung_up_terminal},
+                        .reason = "Input/output error"});
+    failures.push_back({.name = "TerminalStopped",
+                        .launch = {.output = Output::stopped_terminal},
+                        .reason = "Resource temporarily unavailable"});
+    // The third line's write fails and the others would succeed: the program must stop
+    // there, with the first two lines written, and not go on as if the line had gone out.
+    const std::vector<std::string> lines = expected_lines();
+    for (const OutputCase output : {OutputCase{"TerminalThirdLineFails", Output::terminal},
+                                    OutputCase{"FileThirdLineFails", Output::regular_file}}) {
+        failures.push_back({.name = output.name,
+                            .launch = {.output = output.output, .failing_write_size = lines.at(2).size()},
+                            .reason = "Input/output error",
+                            .bytes_kept = lines.at(0).size() + lines.at(1).size(),
+                            .not_on_windows = "Wine writes through a descriptor of its own, which the "
+                                              "failing write on descriptor 1 does not reach"});
+    }
     // The disk fills part-way through a line: the write that fills it writes only part of
     // what it was given, and the system reports no error for it.
     failures.push_back({.name = "DiskFillsUp",
@@ -119,3 +164,41 @@ std::vector<WriteFailure> write_failures()
 
 INSTANTIATE_TEST_SUITE_P(, StandardOutputFails, testing::ValuesIn(write_failures()),
                          testing::PrintToStringParamName());
+
+// The suite itself may be started with standard streams closed (`times-table-tests <&- >&-`).
+// The descriptors it then opens for a case take those numbers, and the program must still
+// get what the case asks for: here /dev/full, not a closed standard output.
+TEST(StandardOutput, IsWhatTheCaseAsksWhenTheSuiteHasNoStandardStreams)
+{
+    // The suite's own standard input and output, put back however the case ends.
+    class ClosedForTheCase {
+    public:
+        ClosedForTheCase()
+        {
+            // What gtest has written so far goes out before descriptor 1 closes; if it cannot, it is lost.
+            static_cast<void>(std::fflush(stdout));
+            for (int fd = 0; fd < 2; ++fd) {
+                saved_.at(static_cast<std::size_t>(fd)) = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+                ::close(fd);
+            }
+        }
+        ClosedForTheCase(const ClosedForTheCase&) = delete;
+        ClosedForTheCase& operator=(const ClosedForTheCase&) = delete;
+        ~ClosedForTheCase()
+        {
+            for (int fd = 0; fd < 2; ++fd) {
+                ::dup2(saved_.at(static_cast<std::size_t>(fd)), fd);
+                ::close(saved_.at(static_cast<std::size_t>(fd)));
+            }
+        }
+
+    private:
+        std::array<int, 2> saved_{};
+    };
+    Outcome outcome;
+    {
+        const ClosedForTheCase closed;
+        outcome = run_times_table({.output = Output::dev_full});
+    }
+    EXPECT_TRUE(reported_write_error(outcome, "times-table: write error: No space left on device", 0));
+}
