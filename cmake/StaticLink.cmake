@@ -45,18 +45,31 @@ endif()
 # adds, as it does in a dynamic program. Where a static program that throws and catches
 # an exception links and runs that way, the program does too: crtbegin.o, copied into the
 # build folder as crtbeginT.o, is found there first through -B. Elsewhere (no crtbegin.o,
-# a target that is not ELF, a cross build with nothing to run its programs) it keeps the
-# toolchain's own start. TIMES_TABLE_STATIC_START_OPTIONS holds the link options.
+# a target that is not ELF) it keeps the toolchain's own start. A cross build with nothing
+# to run the probe stops: choosing without it would make the program's bytes depend on
+# whether an emulator happened to be installed. TIMES_TABLE_STATIC_START_OPTIONS holds the
+# link options.
 set(TIMES_TABLE_STATIC_START_OPTIONS "")
 function(times_table_probe_static_start)
   if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     message(STATUS "Static link: with the toolchain's own start file (the target is not ELF)")
     return()
   elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    message(STATUS "Static link: with the toolchain's own start file (no emulator to run the probe)")
-    return()
+    if(TIMES_TABLE_EMULATOR_PACKAGE)
+      set(remedy "install the Debian package ${TIMES_TABLE_EMULATOR_PACKAGE}")
+    else()
+      set(remedy "set CMAKE_CROSSCOMPILING_EMULATOR")
+    endif()
+    message(FATAL_ERROR "The static link's start file is chosen by running a small program, and this cross build "
+                        "has no emulator to run it: ${remedy}, or configure with -DTIMES_TABLE_STATIC=OFF")
   endif()
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=crtbegin.o
+  # Asked with the project's own flags, which may choose another target (-m32, --target).
+  separate_arguments(flags NATIVE_COMMAND "${CMAKE_CXX_FLAGS}")
+  if(CMAKE_CXX_COMPILER_TARGET)
+    separate_arguments(target NATIVE_COMMAND "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}")
+    list(PREPEND flags ${target})
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=crtbegin.o
                   OUTPUT_VARIABLE crtbegin OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT IS_ABSOLUTE "${crtbegin}" OR NOT EXISTS "${crtbegin}")
     message(STATUS "Static link: with the toolchain's own start file (the compiler has no crtbegin.o)")
