@@ -9,28 +9,17 @@
 #   bench/run.sh --compare LABEL=DIR also times the static contenders that another
 #                                    toolchain's --build-only run left in DIR, in the same run
 #
-# Prints a Markdown table. Either way it fails when the default program runs more
-# instructions inside main than the budget below, or in its whole run more than the
-# allowance above the cheaper of the C floors built by the same toolchain, or makes other
-# than nine write() calls: those figures are exact, where times are not, so times are
-# reported, never checked.
+# Prints a Markdown table, then runs the start-up guard (tests/startup.cmake, which the
+# release workflow runs too) on the default program and fails when it does: the guard's
+# figures are exact, where times are not, so times are reported, never checked.
 # Needs cmake and a C and C++ compiler (--build-only needs no more), hyperfine, valgrind,
 # strace and GNU time (/usr/bin/time), which `tools/debian install bench` installs; it
-# installs nothing itself.
+# installs nothing itself. Its build folders are configured afresh at every run, so that
+# the environment (CXXFLAGS, LDFLAGS) of the run is the one its programs are built with.
 set -euo pipefail
+shopt -s inherit_errexit
 # Its figures are read from other tools' output, and printed, in one language and format.
 export LC_ALL=C
-
-# Instructions the default program may run inside main, counted under env -i (52,197 with
-# GCC 12 and 51,975 with GCC 14 when this was set), with room for a compiler or library
-# update but not for a regression.
-instruction_budget=75000
-# Instructions the default program's whole run may take beyond the cheaper C floor of its
-# own toolchain: the C++ library's start-up and main, about 98,000 on Debian 12, 13 and
-# testing when this was set, with room for an update. A start-up that walks the unwind
-# tables (over 300,000 with GCC 13 and later) is well past it.
-whole_run_allowance=120000
-expected_writes=9
 
 # hyperfine times one command's runs after another's, so a change in the machine's load
 # during a run would favour some commands: the runs are made in rounds, each in another
@@ -40,14 +29,30 @@ runs=100
 warmup=10
 build_only=false
 compared=()
+usage() {
+  echo "usage: bench/run.sh [--quick] [--rounds R] [--runs N] [--build-only] [--compare LABEL=DIR]..." >&2
+  exit 2
+}
+count_after() { # count_after OPTION VALUE: VALUE, which must be a whole number above 0
+  if [[ ! ${2:-} =~ ^[1-9][0-9]*$ ]]; then
+    local given=""
+    [[ -z ${2:-} ]] || given=", not '$2'"
+    echo "bench/run.sh: $1 takes a whole number above 0$given" >&2
+    usage
+  fi
+  echo "$2"
+}
 while (($#)); do
   case $1 in
   --quick) rounds=1 runs=10 warmup=2 ;;
-  --rounds) rounds=$2 && shift ;;
-  --runs) runs=$2 && shift ;;
+  --rounds) rounds=$(count_after "$1" "${2:-}") && shift ;;
+  --runs) runs=$(count_after "$1" "${2:-}") && shift ;;
   --build-only) build_only=true ;;
-  --compare) compared+=("$2") && shift ;;
-  *) echo "usage: bench/run.sh [--quick] [--rounds R] [--runs N] [--build-only] [--compare LABEL=DIR]..." >&2 && exit 2 ;;
+  --compare)
+    [[ ${2:-} == ?*=?* ]] || usage
+    compared+=("$2") && shift
+    ;;
+  *) usage ;;
   esac
   shift
 done
@@ -74,7 +79,7 @@ rm -f "$work"/times-*.csv
 build() { # build DIR [cmake options...]
   local dir=$1
   shift
-  cmake -S "$source_dir" -B "$work/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --fresh -S "$source_dir" -B "$work/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$work/$dir" >/dev/null
 }
 build release
@@ -142,7 +147,8 @@ for i in "${!names[@]}"; do
   if [[ -n ${programs[$i]} ]]; then
     copy=$(printf '%s/program-%02d' "$race" "$i")
     cp "${programs[$i]}" "$copy"
-    programs[i]=$copy commands[i]=$copy
+    # As a command, the path is quoted for the shell and for hyperfine, which split at spaces.
+    programs[i]=$copy commands[i]=$(printf '%q' "$copy")
   fi
 done
 
@@ -203,8 +209,12 @@ peak_memory_of() { # peak resident set size in KiB
   /usr/bin/time -v "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 writes_of() { # number of write() system calls
-  strace -e trace=write -o "$work/strace.log" "$1" >/dev/null
-  grep -c '^write(' "$work/strace.log"
+  rm -f "$work/strace.log"
+  if ! strace -e trace=write -o "$work/strace.log" "$1" >/dev/null; then
+    echo "bench/run.sh: strace could not count the write() calls of $1" >&2
+    return 1
+  fi
+  grep -c '^write(' "$work/strace.log" || true # none is a count too
 }
 
 c_floor=$(median_of "C floor (static glibc)")
@@ -241,42 +251,15 @@ echo "all copied afresh into one folder first; the median of the rounds' medians
 echo "each command's median over times-table's, or over the faster C floor of the toolchain that built it, in the same round."
 echo "Instructions: callgrind under env -i, for the whole run and inside main (--toggle-collect=main)."
 
-# The guard: the default program's work, in the figures that are exact. A figure that
-# could not be read fails it, since a guard that counted nothing would pass anything.
-count_of() { # count_of WHAT FIGURE: the figure, if it is a count
-  if [[ ! $2 =~ ^[0-9]+$ ]]; then
-    echo "bench/run.sh: could not count $1 (got '$2')" >&2
-    exit 1
-  fi
-  echo "$2"
+# The guard, as the release workflow runs it: the default program and this toolchain's
+# C floors, from the race's copies.
+program_named() { # program_named NAME: the race's copy of the contender NAME
+  local i
+  for i in "${!names[@]}"; do
+    [[ ${names[$i]} != "$1" ]] || { echo "${programs[$i]}" && return; }
+  done
 }
-instructions=$(count_of "the instructions inside main of times-table" "${in_main[times-table]:-}")
-# callgrind finds no main in a stripped program, and counts nothing inside it.
-if ((instructions == 0)); then
-  echo "bench/run.sh: could not count the instructions inside main of times-table (callgrind counted 0; is the program stripped?)" >&2
-  exit 1
-fi
-total=$(count_of "the instructions of times-table's whole run" "${whole_run[times-table]:-}")
-floor=$(count_of "the instructions of the C floor" "${whole_run[C floor (static glibc)]:-}")
-floor_pie=$(count_of "the instructions of the C floor static-pie" "${whole_run[C floor static-pie]:-}")
-made_writes=$(count_of "the write() calls of times-table" "${writes[times-table]:-}")
-((floor_pie >= floor)) || floor=$floor_pie
-status=0
-if ((instructions > instruction_budget)); then
-  echo "bench/run.sh: times-table ran $instructions instructions inside main, over the budget of $instruction_budget" >&2
-  status=1
-fi
-if ((total > floor + whole_run_allowance)); then
-  echo "bench/run.sh: times-table ran $total instructions in all, $((total - floor)) more than the cheaper C floor's $floor;" \
-    "the allowance is $whole_run_allowance" >&2
-  status=1
-fi
-if ((made_writes != expected_writes)); then
-  echo "bench/run.sh: times-table made $made_writes write() calls, not $expected_writes" >&2
-  status=1
-fi
-if ((status == 0)); then
-  echo "Guard: $instructions instructions inside main (budget $instruction_budget), $total in all," \
-    "$((total - floor)) more than the cheaper C floor (allowance $whole_run_allowance), $made_writes write() calls."
-fi
-exit $status
+echo
+cmake -DVALGRIND="$(command -v valgrind)" -DSTRACE="$(command -v strace)" -DPROGRAM="$(program_named times-table)" \
+  -DFLOORS="$(program_named "C floor (static glibc)")|$(program_named "C floor static-pie")" -DWORK="$work" \
+  -P "$source_dir/tests/startup.cmake"
