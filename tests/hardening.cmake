@@ -5,6 +5,7 @@
 # The canary is looked for in the object files, where the compiler put it whatever it did
 # with the functions (clones, inlining, calls through a GOT); the rest in the program.
 cmake_minimum_required(VERSION 3.25)
+set(ENV{LC_ALL} C)  # the tools' text is translated: it is read in one language
 string(REPLACE "|" ";" marks "${MARKS}")
 string(REPLACE "|" ";" objects "${OBJECTS}")
 

@@ -2,9 +2,12 @@
 # pei-x86-64 for x64) that imports only DLLs every Windows has: the MinGW runtime
 # (libstdc++, libgcc, winpthread) must be linked in.
 #   -DOBJDUMP=i686-w64-mingw32-objdump -DPROGRAM=times-table.exe -DFORMAT=pei-i386
+cmake_minimum_required(VERSION 3.25)
+set(ENV{LC_ALL} C)  # objdump's text is translated: it is read in one language
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
 if(NOT headers MATCHES "file format ${FORMAT}\n")
-  message(FATAL_ERROR "not a PE file of the format ${FORMAT}")
+  string(REGEX MATCH "file format [^\n]*" format "${headers}")
+  message(FATAL_ERROR "objdump -p says [${format}] of ${PROGRAM}, not [file format ${FORMAT}]")
 endif()
 if(NOT headers MATCHES "Subsystem[ \t]+00000003")
   message(FATAL_ERROR "not a console (CUI) program")

@@ -2,6 +2,8 @@
 # resources of a PE file) and fails unless it names the program, carries the project's
 # version as numbers and as text, and has a description and the licence.
 #   -DWINDRES=i686-w64-mingw32-windres -DPROGRAM=times-table.exe -DVERSION=1.0.0
+cmake_minimum_required(VERSION 3.25)
+set(ENV{LC_ALL} C)  # windres's messages are translated: they are read in one language
 execute_process(COMMAND "${WINDRES}" --input "${PROGRAM}" --output-format rc
                 OUTPUT_VARIABLE resources COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "." ", " numbers "${VERSION}")
