@@ -308,7 +308,7 @@ constexpr std::uint32_t low_half(std::uint64_t value)
 // last on big-endian ones.
 constexpr std::uint32_t argument(std::size_t index)
 {
-    return low_half(offsetof(seccomp_data, args) + index * sizeof(std::uint64_t) +
+    return low_half(offsetof(seccomp_data, args) + (index * sizeof(std::uint64_t)) +
                     (std::endian::native == std::endian::big ? sizeof(std::uint32_t) : 0));
 }
 

@@ -137,8 +137,9 @@ std::vector<WriteFailure> write_failures()
     // The third line's write fails and the others would succeed: the program must stop
     // there, with the first two lines written, and not go on as if the line had gone out.
     const std::vector<std::string> lines = expected_lines();
-    for (const OutputCase output : {OutputCase{"TerminalThirdLineFails", Output::terminal},
-                                    OutputCase{"FileThirdLineFails", Output::regular_file}}) {
+    for (const OutputCase output :
+         {OutputCase{.name = "TerminalThirdLineFails", .output = Output::terminal},
+          OutputCase{.name = "FileThirdLineFails", .output = Output::regular_file}}) {
         failures.push_back({.name = output.name,
                             .launch = {.output = output.output, .failing_write_size = lines.at(2).size()},
                             .reason = "Input/output error",
