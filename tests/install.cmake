@@ -13,6 +13,9 @@ if(PLATFORM STREQUAL "windows")  # a flat layout
   set(documents README.md LICENSE)
 else()
   set(program bin/times-table)
+  if(PLATFORM STREQUAL "wasi")  # a WebAssembly module
+    set(program bin/times-table.wasm)
+  endif()
   set(documents share/man/man1/times-table.1.gz share/doc/times-table/README.md share/doc/times-table/LICENSE)
 endif()
 foreach(installed IN LISTS program documents)

@@ -630,9 +630,9 @@ ProgramUnderTest read_settings()
     }
     const char* platform = std::getenv("TIMES_TABLE_PLATFORM");
     const std::string_view platform_name = platform != nullptr ? platform : "linux";
-    if (platform_name != "linux" && platform_name != "windows") {
+    if (platform_name != "linux" && platform_name != "windows" && platform_name != "wasi") {
         throw std::runtime_error("TIMES_TABLE_PLATFORM is " + std::string(platform_name) +
-                                 ", not linux or windows");
+                                 ", not linux, windows or wasi");
     }
     return settings;
 }
@@ -726,16 +726,29 @@ bool can_mount_file_systems()
     return private_mounts;
 }
 
+namespace {
+
+// The platform setting, read on its own, without the other settings' checks
+// (read_settings() makes sure it is one it knows): the cases' tables ask for it while they
+// are registered, before a test can fail.
+bool platform_is(std::string_view name)
+{
+    const char* platform = std::getenv("TIMES_TABLE_PLATFORM");
+    return platform != nullptr && std::string_view(platform) == name;
+}
+
+}  // namespace
+
 bool windows_program()
 {
-    // Read on its own, without the other settings' checks (read_settings() makes sure the
-    // value is linux or windows): the cases' tables ask for it while they are registered,
-    // before a test can fail.
-    static const bool windows = [] {
-        const char* platform = std::getenv("TIMES_TABLE_PLATFORM");
-        return platform != nullptr && std::string_view(platform) == "windows";
-    }();
+    static const bool windows = platform_is("windows");
     return windows;
+}
+
+bool wasi_program()
+{
+    static const bool wasi = platform_is("wasi");
+    return wasi;
 }
 
 std::string line_end()

@@ -12,7 +12,8 @@
 //                                     run, separated by spaces: passed on from the suite's
 //                                     own environment even where a case gives an empty one
 //   TIMES_TABLE_PLATFORM              windows for a Windows program: its lines end in CR LF,
-//                                     and it has no SIGPIPE and no file-size limit; linux
+//                                     and it has no SIGPIPE and no file-size limit; wasi
+//                                     for a WebAssembly module under a WASI runtime; linux
 //                                     (the default) otherwise
 //   TIMES_TABLE_PROTECTING_PARENT     for a Windows program: a Windows program that starts
 //                                     the program given as its argument with a standard
@@ -97,6 +98,9 @@ bool can_mount_file_systems();
 
 // True when the program under test is a Windows program.
 bool windows_program();
+
+// True when the program under test is a WASI module, which its runtime runs.
+bool wasi_program();
 
 // What the program ends a line with: "\n", or "\r\n" on Windows.
 std::string line_end();

@@ -68,6 +68,10 @@ TEST(StandardOutput, ReaderGoneEndsTheProgramBySigpipe)
     if (windows_program()) {
         GTEST_SKIP() << "Windows has no SIGPIPE: StandardOutputFails/ReaderGone checks what happens there";
     }
+    if (wasi_program()) {
+        GTEST_SKIP() << "node, which runs the module, ignores SIGPIPE: StandardOutputFails/ReaderGone checks "
+                        "what the module sees instead";
+    }
     const Outcome outcome = run_times_table({.output = Output::widowed_pipe});
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.signal, SIGPIPE);
@@ -83,7 +87,15 @@ struct WriteFailure {
     const char* reason;
     std::size_t bytes_kept = 0;            // how much of the table the test can read back afterwards
     const char* not_on_windows = nullptr;  // why the case cannot apply to a Windows program
+    const char* not_on_wasi = nullptr;     // why it cannot apply to a WASI module under node
 };
+
+// The text of EIO: WASI's C library (musl's texts) words it otherwise than glibc and
+// Microsoft's runtime.
+const char* input_output_error()
+{
+    return wasi_program() ? "I/O error" : "Input/output error";
+}
 
 class StandardOutputFails : public testing::TestWithParam<WriteFailure> {};
 
@@ -92,6 +104,9 @@ TEST_P(StandardOutputFails, OneDiagnosticLineAndStatusOne)
     const WriteFailure& failure = GetParam();
     if (failure.not_on_windows != nullptr && windows_program()) {
         GTEST_SKIP() << failure.not_on_windows;
+    }
+    if (failure.not_on_wasi != nullptr && wasi_program()) {
+        GTEST_SKIP() << failure.not_on_wasi;
     }
     if (on_a_terminal(failure.launch.output) && windows_program()) {
         GTEST_SKIP() << wine_console;
@@ -108,12 +123,15 @@ std::vector<WriteFailure> write_failures()
 {
     std::vector<WriteFailure> failures{
         {.name = "FullDevice", .launch = {.output = Output::dev_full}, .reason = "No space left on device"},
-        {.name = "Closed", .launch = {.output = Output::closed}, .reason = "Bad file descriptor"},
+        {.name = "Closed",
+         .launch = {.output = Output::closed},
+         .reason = "Bad file descriptor",
+         .not_on_wasi = "node opens /dev/null in place of a closed standard output before the module runs"},
         {.name = "ReaderGoneSigpipeIgnored",
          .launch = {.output = Output::widowed_pipe, .ignore_sigpipe = true},
          .reason = "Broken pipe"},
     };
-    if (windows_program()) {
+    if (windows_program() || wasi_program()) {
         // Without SIGPIPE, a reader that has gone is a write error like the others.
         failures.push_back(
             {.name = "ReaderGone", .launch = {.output = Output::widowed_pipe}, .reason = "Broken pipe"});
@@ -123,17 +141,19 @@ std::vector<WriteFailure> write_failures()
     // its parent protected from closing.
     failures.push_back({.name = "CloseFails",
                         .launch = {.output = Output::regular_file, .close_of_output_fails = true},
-                        .reason = windows_program() ? "Bad file descriptor" : "Input/output error",
+                        .reason = windows_program() ? "Bad file descriptor" : input_output_error(),
                         .bytes_kept = whole_table});
     // A terminal that has hung up, and one whose output is stopped (Ctrl-S) and whose
     // writes would block. Where the C library buffers by lines, as on a terminal, a failed
     // flush may leave the C++ stream good: only the C stream's error indicator shows it.
     failures.push_back({.name = "TerminalHungUp",
                         .launch = {.output = Output::hung_up_terminal},
-                        .reason = "Input/output error"});
+                        .reason = input_output_error()});
     failures.push_back({.name = "TerminalStopped",
                         .launch = {.output = Output::stopped_terminal},
-                        .reason = "Resource temporarily unavailable"});
+                        .reason = "Resource temporarily unavailable",
+                        .not_on_wasi = "node waits for a stopped terminal itself, so the module never sees "
+                                       "its write fail"});
     // The third line's write fails and the others would succeed: the program must stop
     // there, with the first two lines written, and not go on as if the line had gone out.
     const std::vector<std::string> lines = expected_lines();
@@ -142,10 +162,12 @@ std::vector<WriteFailure> write_failures()
           OutputCase{.name = "FileThirdLineFails", .output = Output::regular_file}}) {
         failures.push_back({.name = output.name,
                             .launch = {.output = output.output, .failing_write_size = lines.at(2).size()},
-                            .reason = "Input/output error",
+                            .reason = input_output_error(),
                             .bytes_kept = lines.at(0).size() + lines.at(1).size(),
                             .not_on_windows = "Wine writes through a descriptor of its own, which the "
-                                              "failing write on descriptor 1 does not reach"});
+                                              "failing write on descriptor 1 does not reach",
+                            .not_on_wasi = "node writes each line with writev, whose length the "
+                                           "failing write does not see"});
     }
     // The disk fills part-way through a line: the write that fills it writes only part of
     // what it was given, and the system reports no error for it.

@@ -121,7 +121,11 @@ public:
     void SetUp() override
     {
         const ProgramUnderTest& tested = program_under_test();
-        std::cout << "Testing " << (windows_program() ? "the Windows program " : "") << tested.program;
+        std::cout << "Testing "
+                  << (windows_program() ? "the Windows program "
+                      : wasi_program()  ? "the WASI module "
+                                        : "")
+                  << tested.program;
         if (!tested.emulator.empty()) {
             std::cout << " under";
             for (const std::string& word : tested.emulator) {
