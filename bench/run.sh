@@ -83,6 +83,9 @@ build() { # build DIR [cmake options...]
   cmake --build "$work/$dir" >/dev/null
 }
 build release
+# What the start-up layout saves: the same program with start-up's code and data where the
+# linker puts them by default.
+build no-layout -DTIMES_TABLE_STARTUP_LAYOUT=OFF
 # What position independence would cost: the same program as a static PIE, with the
 # unused sections dropped as in the default.
 build static-pie -DTIMES_TABLE_STATIC=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
@@ -120,6 +123,7 @@ if [[ $(uname -m) == x86_64 ]]; then
     "$source_dir/bench/bare_floor.c"
   contender "bare floor (no C library)" "$work/bare-floor"
 fi
+contender "times-table without the start-up layout" "$work/no-layout/times-table"
 contender "times-table static-pie" "$work/static-pie/times-table"
 contender "times-table dynamic" "$work/dynamic/times-table"
 contender awk --command 'awk '\''BEGIN { for (r = 1; r <= 9; r++) { for (c = 1; c <= 9; c++) printf "%d\t", r * c; print "" } }'\'
@@ -131,6 +135,7 @@ for entry in "${compared[@]}"; do
   toolchain=$label
   floors_of[$label]="$label C floor|$label C floor static-pie"
   contender "$label times-table" "$dir/release/times-table"
+  contender "$label times-table without the start-up layout" "$dir/no-layout/times-table"
   contender "$label times-table static-pie" "$dir/static-pie/times-table"
   contender "$label C floor" "$dir/floor"
   contender "$label C floor static-pie" "$dir/floor-static-pie"

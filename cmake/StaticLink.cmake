@@ -50,6 +50,29 @@ endif()
 # whether an emulator happened to be installed. TIMES_TABLE_STATIC_START_OPTIONS holds the
 # link options.
 set(TIMES_TABLE_STATIC_START_OPTIONS "")
+option(TIMES_TABLE_STARTUP_LAYOUT "Place the code and data that the static program's start-up touches together" ON)
+
+# Whether a static program that throws and catches an exception links and runs with the
+# link options given; a failure is not remembered, so the next configure probes again.
+function(times_table_static_program_unwinds result)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static ${ARGN})
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_cxx_source_runs([=[
+    #include <iostream>
+    #include <stdexcept>
+    #include <string>
+    [[noreturn]] void fail() { throw std::runtime_error("unwound"); }
+    void (*volatile thrower)() = fail;  // not inlined: the throw must leave its frame
+    int main() {
+      try { thrower(); } catch (const std::runtime_error& error) { std::cout << error.what() << std::endl; return 0; }
+      return 1;
+    }]=] ${result})
+  if(NOT ${result})
+    unset(${result} CACHE)
+  endif()
+  set(${result} ${${result}} PARENT_SCOPE)
+endfunction()
+
 function(times_table_probe_static_start)
   if(NOT CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     message(STATUS "Static link: with the toolchain's own start file (the target is not ELF)")
@@ -78,24 +101,27 @@ function(times_table_probe_static_start)
   set(start_dir "${PROJECT_BINARY_DIR}/static-start")
   configure_file("${crtbegin}" "${start_dir}/crtbeginT.o" COPYONLY)
   set(options "-B${start_dir}/" "-Wl,--eh-frame-hdr")
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static ${options})
-  set(CMAKE_REQUIRED_QUIET ON)
-  check_cxx_source_runs([=[
-    #include <stdexcept>
-    #include <string>
-    [[noreturn]] void fail() { throw std::runtime_error("unwound"); }
-    void (*volatile thrower)() = fail;  // not inlined: the throw must leave its frame
-    int main() {
-      try { thrower(); } catch (const std::runtime_error& error) { return std::string(error.what()) != "unwound"; }
-      return 1;
-    }]=] times_table_static_start_unwinds)
+  times_table_static_program_unwinds(times_table_static_start_unwinds ${options})
   if(times_table_static_start_unwinds)
-    message(STATUS "Static link: starting with crtbegin.o and --eh-frame-hdr (${crtbegin})")
-    set(TIMES_TABLE_STATIC_START_OPTIONS ${options} PARENT_SCOPE)
+    set(start "starting with crtbegin.o and --eh-frame-hdr (${crtbegin})")
   else()
-    unset(times_table_static_start_unwinds CACHE)  # probed again at the next configure
-    message(STATUS "Static link: with the toolchain's own start file (a static program with crtbegin.o does not unwind)")
+    set(start "with the toolchain's own start file (a static program with crtbegin.o does not unwind)")
+    set(options "")
   endif()
+  # The start-up layout: the input sections that start-up runs and touches, placed
+  # together (cmake/startup-layout.ld), so that it faults in fewer pages.
+  if(TIMES_TABLE_STARTUP_LAYOUT)
+    set(layout "-Wl,-T,${PROJECT_SOURCE_DIR}/cmake/startup-layout.ld")
+    times_table_static_program_unwinds(times_table_startup_layout_works ${options} ${layout})
+    if(times_table_startup_layout_works)
+      list(APPEND options ${layout})
+      string(APPEND start ", start-up's code and data laid out together")
+    else()
+      string(APPEND start ", without the start-up layout (a static program linked with it does not run)")
+    endif()
+  endif()
+  message(STATUS "Static link: ${start}")
+  set(TIMES_TABLE_STATIC_START_OPTIONS ${options} PARENT_SCOPE)
 endfunction()
 if(TIMES_TABLE_STATIC)
   times_table_probe_static_start()

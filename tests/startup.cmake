@@ -4,6 +4,7 @@
 #   - runs more than instruction_budget instructions inside main,
 #   - runs, in all, more than whole_run_allowance instructions beyond the cheaper of the
 #     C floors built by the same toolchain (the same nine lines from a static C program),
+#   - executes code in more than code_page_budget distinct 4 KiB pages,
 #   - makes other than nine write() calls,
 #   - or one of those figures cannot be counted (a stripped program has no main to count in).
 #   cmake -DVALGRIND=valgrind -DSTRACE=strace -DPROGRAM=times-table "-DFLOORS=floor|floor-pie"
@@ -18,6 +19,10 @@ set(instruction_budget 75000)
 # testing. A start-up that walks the unwind tables (over 300,000 with GCC 13 and later)
 # is well past it.
 set(whole_run_allowance 120000)
+# Distinct pages of code executed, under valgrind (which skips the vDSO's set-up): 46 on
+# Debian 12 with start-up's code laid out together (cmake/startup-layout.ld), 84 without.
+# A layout list that stops matching a new toolchain fails here, before it costs time.
+set(code_page_budget 60)
 set(expected_writes 9)
 
 foreach(setting IN ITEMS VALGRIND STRACE PROGRAM FLOORS WORK)
@@ -55,6 +60,20 @@ foreach(candidate IN LISTS floors)
 endforeach()
 math(EXPR beyond_floor "${in_all} - ${floor}")
 
+set(accesses "${WORK}/startup-accesses.log")
+execute_process(COMMAND env -i "${VALGRIND}" --tool=lackey --trace-mem=yes "--log-file=${accesses}" "${PROGRAM}"
+                OUTPUT_QUIET ERROR_VARIABLE log RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "could not trace the code of ${PROGRAM}: valgrind exited with ${status} and said:\n${log}")
+endif()
+# Lackey's lines " I  0401a2c,3": an instruction's address, in hex; a page is all but its last three digits.
+execute_process(COMMAND awk [[$1 == "I" { split($2, a, ","); page = substr(a[1], 1, length(a[1]) - 3)
+                                          if (!(page in seen)) { seen[page]; n++ } } END { print n + 0 }]] "${accesses}"
+                OUTPUT_VARIABLE code_pages OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT code_pages MATCHES "^[0-9]+$" OR code_pages EQUAL 0)
+  message(FATAL_ERROR "could not count the code pages of ${PROGRAM} in ${accesses}: awk gave [${code_pages}]")
+endif()
+
 set(trace "${WORK}/startup-writes.log")
 file(REMOVE "${trace}")
 execute_process(COMMAND "${STRACE}" -e trace=write -o "${trace}" "${PROGRAM}"
@@ -73,6 +92,10 @@ if(beyond_floor GREATER whole_run_allowance)
   string(APPEND problems "\n  ran ${in_all} instructions in all, ${beyond_floor} more than the cheaper C floor's "
                          "${floor}; the allowance is ${whole_run_allowance}")
 endif()
+if(code_pages GREATER code_page_budget)
+  string(APPEND problems "\n  executed code in ${code_pages} pages, over the budget of ${code_page_budget}: is start-up's "
+                         "code still laid out together (cmake/startup-layout.ld, bench/startup_layout.py)?")
+endif()
 if(NOT write_count EQUAL expected_writes)
   string(APPEND problems "\n  made ${write_count} write() calls, not ${expected_writes}")
 endif()
@@ -80,4 +103,5 @@ if(problems)
   message(FATAL_ERROR "the program${problems}")
 endif()
 message("Guard: ${in_main} instructions inside main (budget ${instruction_budget}), ${in_all} in all, "
-        "${beyond_floor} more than the cheaper C floor (allowance ${whole_run_allowance}), ${write_count} write() calls.")
+        "${beyond_floor} more than the cheaper C floor (allowance ${whole_run_allowance}), code in ${code_pages} pages "
+        "(budget ${code_page_budget}), ${write_count} write() calls.")

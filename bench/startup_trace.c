@@ -1,0 +1,73 @@
+/* Prints the code addresses a program executes, each once, in the order it first executes
+   them, by single-stepping it on the real CPU (so the C library's start-up takes the paths
+   it takes outside a tracer, the vDSO's set-up among them). The program starts with an
+   empty environment and standard output on /dev/null. x86-64 Linux only.
+     startup_trace PROGRAM > addresses */
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/ptrace.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+/* An open-addressing set of the addresses seen, large enough for any start-up. */
+enum { slots = 1 << 22 };
+static uint64_t seen[slots];
+
+static int first_time(uint64_t address)
+{
+    uint64_t i = (address * 0x9E3779B97F4A7C15u) >> 42;
+    while (seen[i] != 0) {
+        if (seen[i] == address) {
+            return 0;
+        }
+        i = (i + 1) & (slots - 1);
+    }
+    seen[i] = address;
+    return 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: startup_trace PROGRAM\n");
+        return 2;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        perror("fork");
+        return 1;
+    }
+    if (child == 0) {
+        char* const child_argv[] = {argv[1], NULL};
+        char* const empty[] = {NULL};
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || ptrace(PTRACE_TRACEME, 0, NULL, NULL) != 0) {
+            _exit(127);
+        }
+        execve(argv[1], child_argv, empty);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0); /* stopped at the exec */
+    unsigned long steps = 0;
+    while (WIFSTOPPED(status)) {
+        struct user_regs_struct registers;
+        if (ptrace(PTRACE_GETREGS, child, NULL, &registers) == 0 && first_time(registers.rip)) {
+            printf("%llx\n", (unsigned long long)registers.rip);
+        }
+        ++steps;
+        if (ptrace(PTRACE_SINGLESTEP, child, NULL, NULL) != 0) {
+            perror("ptrace");
+            return 1;
+        }
+        waitpid(child, &status, 0);
+    }
+    fprintf(stderr, "startup_trace: %lu instructions, exit status %d\n", steps,
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
