@@ -50,6 +50,12 @@ endif()
 # whether an emulator happened to be installed. TIMES_TABLE_STATIC_START_OPTIONS holds the
 # link options.
 set(TIMES_TABLE_STATIC_START_OPTIONS "")
+# What a cross build with nothing to run its programs needs (the developer checks say it too).
+if(TIMES_TABLE_EMULATOR_PACKAGE)
+  set(TIMES_TABLE_EMULATOR_REMEDY "install the Debian package ${TIMES_TABLE_EMULATOR_PACKAGE}")
+else()
+  set(TIMES_TABLE_EMULATOR_REMEDY "set CMAKE_CROSSCOMPILING_EMULATOR")
+endif()
 option(TIMES_TABLE_STARTUP_LAYOUT "Place the code and data that the static program's start-up touches together" ON)
 
 # Whether a static program that throws and catches an exception links and runs with the
@@ -78,13 +84,9 @@ function(times_table_probe_static_start)
     message(STATUS "Static link: with the toolchain's own start file (the target is not ELF)")
     return()
   elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    if(TIMES_TABLE_EMULATOR_PACKAGE)
-      set(remedy "install the Debian package ${TIMES_TABLE_EMULATOR_PACKAGE}")
-    else()
-      set(remedy "set CMAKE_CROSSCOMPILING_EMULATOR")
-    endif()
     message(FATAL_ERROR "The static link's start file is chosen by running a small program, and this cross build "
-                        "has no emulator to run it: ${remedy}, or configure with -DTIMES_TABLE_STATIC=OFF")
+                        "has no emulator to run it: ${TIMES_TABLE_EMULATOR_REMEDY}, or configure with "
+                        "-DTIMES_TABLE_STATIC=OFF")
   endif()
   # Asked with the project's own flags, which may choose another target (-m32, --target).
   separate_arguments(flags NATIVE_COMMAND "${CMAKE_CXX_FLAGS}")
