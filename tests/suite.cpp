@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -121,11 +122,13 @@ public:
     void SetUp() override
     {
         const ProgramUnderTest& tested = program_under_test();
-        std::cout << "Testing "
-                  << (windows_program() ? "the Windows program "
-                      : wasi_program()  ? "the WASI module "
-                                        : "")
-                  << tested.program;
+        std::string kind;
+        if (windows_program()) {
+            kind = "the Windows program ";
+        } else if (wasi_program()) {
+            kind = "the WASI module ";
+        }
+        std::cout << "Testing " << kind << tested.program;
         if (!tested.emulator.empty()) {
             std::cout << " under";
             for (const std::string& word : tested.emulator) {
