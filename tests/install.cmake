@@ -1,7 +1,7 @@
 # Installs the build into an empty prefix, then runs the installed program (through the
 # emulator, for a cross build) and checks that the man page and the documents are where
 # they belong.
-#   cmake -DBUILD_DIR=build -DCONFIG=Release -DPREFIX=/tmp/x -DEMULATOR= -DPLATFORM=linux
+#   cmake -DBUILD_DIR=build -DCONFIG=Release -DPREFIX=/tmp/x -DEMULATOR= -DPLATFORM=linux -DPROGRAM_NAME=times-table
 #         -DEXPECTED_OUTPUT=table.txt -P install.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
@@ -9,13 +9,10 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 if(PLATFORM STREQUAL "windows")  # a flat layout
-  set(program times-table.exe)
+  set(program ${PROGRAM_NAME})
   set(documents README.md LICENSE)
 else()
-  set(program bin/times-table)
-  if(PLATFORM STREQUAL "wasi")  # a WebAssembly module
-    set(program bin/times-table.wasm)
-  endif()
+  set(program bin/${PROGRAM_NAME})
   set(documents share/man/man1/times-table.1.gz share/doc/times-table/README.md share/doc/times-table/LICENSE)
 endif()
 foreach(installed IN LISTS program documents)
