@@ -3,6 +3,7 @@
 # they belong.
 #   cmake -DBUILD_DIR=build -DCONFIG=Release -DPREFIX=/tmp/x -DEMULATOR= -DPLATFORM=linux -DPROGRAM_NAME=times-table
 #         -DEXPECTED_OUTPUT=table.txt -P install.cmake
+# EMULATOR is the command that runs the program, as a CMake list (empty for a native build).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${PREFIX}"
@@ -22,8 +23,7 @@ foreach(installed IN LISTS program documents)
 endforeach()
 
 # Compared as files: execute_process and file(READ) would both drop the CR of a CR LF.
-separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
-execute_process(COMMAND ${emulator} "${PREFIX}/${program}" INPUT_FILE /dev/null
+execute_process(COMMAND ${EMULATOR} "${PREFIX}/${program}" INPUT_FILE /dev/null
                 OUTPUT_FILE "${PREFIX}.output" RESULT_VARIABLE status)
 file(READ "${EXPECTED_OUTPUT}" expected)
 if(PLATFORM STREQUAL "windows")  # lines end in CR LF

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <climits>  // PIPE_BUF
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -118,9 +119,39 @@ void write_all(int fd, const std::string& text)
 struct Stream {
     Descriptor for_child;  // unset: the child has this descriptor closed
     Descriptor for_parent;
-    bool is_file = false;  // for_parent is a file to read back once the child has ended
-    off_t read_from = 0;   // where in that file the child's output begins
+    bool is_file = false;    // for_parent is a file to read back once the child has ended
+    off_t read_from = 0;     // where in that file the child's output begins
+    std::size_t filler = 0;  // what the parent wrote to a pipe before the start, to read past
 };
+
+// Fills a pipe to the brim, as a reader that is behind would leave it, and returns how many
+// bytes that took. The writes are non-blocking, and the write end is given back its blocking
+// mode afterwards: the mode belongs to the open file, which the child gets. A packet-mode
+// pipe holds a number of writes rather than of bytes, so it gets writes of one byte.
+std::size_t fill(const Pipe& pipe, bool packets)
+{
+    const int fd = pipe.write_end.get();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        fail("making a pipe non-blocking to fill it");
+    }
+    const std::string chunk(packets ? 1 : PIPE_BUF, '.');
+    std::size_t written = 0;
+    for (;;) {
+        const ssize_t count = ::write(fd, chunk.data(), chunk.size());
+        if (count < 0) {
+            if (errno != EAGAIN) {
+                fail("filling a pipe");
+            }
+            break;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (::fcntl(fd, F_SETFL, flags) != 0) {
+        fail("making a pipe blocking again");
+    }
+    return written;
+}
 
 // A new pseudo-terminal: the parent holds its master side, the child gets the terminal
 // itself, opened with `flags` as well.
@@ -215,13 +246,17 @@ Stream file_on_nearly_full_disk()
     return stream;
 }
 
-Stream prepare_output(Output output)
+Stream prepare_output(Output output, bool full)
 {
     Stream stream;
     switch (output) {
     case Output::pipe:
     case Output::packet_pipe: {
-        Pipe pipe = make_pipe(output == Output::packet_pipe ? O_DIRECT : 0);
+        const bool packets = output == Output::packet_pipe;
+        Pipe pipe = make_pipe(packets ? O_DIRECT : 0);
+        if (full) {
+            stream.filler = fill(pipe, packets);
+        }
         stream.for_child = std::move(pipe.write_end);
         stream.for_parent = std::move(pipe.read_end);
         break;
@@ -488,30 +523,61 @@ std::string read_file(int fd, off_t from)
     return text;
 }
 
-// Appends what one read of a pipe returns to `text` and, when `writes` is given, to it as
-// an entry of its own: a packet-mode pipe hands over exactly one write per read.
+// Where what the program writes to one of its pipes goes.
+struct Reading {
+    std::string& text;
+    std::vector<std::string>* writes;  // when given, one entry per read: a packet-mode pipe
+                                       // hands over exactly one write per read
+    std::size_t filler;                // the parent's own bytes ahead of the program's, to skip
+};
+
+// Appends what one read of a pipe returns, past the parent's filler, to where it goes.
 // Returns false at end of file.
-bool read_chunk(int fd, std::string& text, std::vector<std::string>* writes)
+bool read_chunk(int fd, Reading& reading)
 {
     std::array<char, read_size> buffer{};
     const ssize_t count = ::read(fd, buffer.data(), buffer.size());
     if (count <= 0) {
         return false;
     }
-    const std::string chunk(buffer.data(), static_cast<std::size_t>(count));
-    text += chunk;
-    if (writes != nullptr) {
-        writes->push_back(chunk);
+    std::string_view chunk(buffer.data(), static_cast<std::size_t>(count));
+    const std::size_t skipped = std::min(reading.filler, chunk.size());
+    reading.filler -= skipped;
+    chunk.remove_prefix(skipped);
+    if (!chunk.empty()) {
+        reading.text += chunk;
+        if (reading.writes != nullptr) {
+            reading.writes->emplace_back(chunk);
+        }
     }
     return true;
 }
 
 // Reads what one of the program's pipes has for us, if poll says it has anything, and
 // stops watching it at end of file.
-void read_if_ready(pollfd& pipe, std::string& text, std::vector<std::string>* writes)
+void read_if_ready(pollfd& pipe, Reading& reading)
 {
-    if (pipe.revents != 0 && !read_chunk(pipe.fd, text, writes)) {
+    if (pipe.revents != 0 && !read_chunk(pipe.fd, reading)) {
         pipe.fd = -1;  // poll leaves negative descriptors alone
+    }
+}
+
+// Waits until the program has ended or `until` has come, whichever is first.
+void wait_for_end(int program_ended, Clock::time_point until)
+{
+    pollfd program{.fd = program_ended, .events = POLLIN, .revents = 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        const int ready = ::poll(&program, 1, static_cast<int>(left.count()));
+        if (ready > 0) {
+            return;
+        }
+        if (ready < 0 && errno != EINTR) {
+            fail("poll");
+        }
     }
 }
 
@@ -519,8 +585,8 @@ void read_if_ready(pollfd& pipe, std::string& text, std::vector<std::string>* wr
 // more in them, or until the time limit. The pipes need not reach end of file: processes the
 // program started, such as an emulator's server, may hold them open long after. Returns
 // false when the time limit passed first.
-bool collect(int output_pipe, int error_pipe, int program_ended, bool record_writes, Outcome& outcome,
-             Clock::time_point deadline)
+bool collect(int output_pipe, int error_pipe, int program_ended, Reading output_reading,
+             Reading error_reading, Clock::time_point deadline)
 {
     std::array<pollfd, 3> watched{pollfd{.fd = output_pipe, .events = POLLIN, .revents = 0},
                                   pollfd{.fd = error_pipe, .events = POLLIN, .revents = 0},
@@ -545,8 +611,36 @@ bool collect(int output_pipe, int error_pipe, int program_ended, bool record_wri
         if (program.revents != 0) {
             program.fd = -1;
         }
-        read_if_ready(output, outcome.standard_output, record_writes ? &outcome.writes : nullptr);
-        read_if_ready(error, outcome.standard_error, &outcome.error_writes);
+        read_if_ready(output, output_reading);
+        read_if_ready(error, error_reading);
+    }
+}
+
+// The standard streams, by number.
+constexpr std::array<const char*, 3> stream_names{"standard input", "standard output", "standard error"};
+
+// Whether each of the child's standard streams is in non-blocking mode (O_NONBLOCK), as the
+// parent sees it through its own descriptor of the same open file; -1 where it has none.
+std::array<int, 3> non_blocking_modes(const std::array<int, 3>& streams)
+{
+    std::array<int, 3> modes{};
+    std::ranges::transform(streams, modes.begin(), [](int fd) {
+        const int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
+        return flags < 0 ? -1 : static_cast<int>((flags & O_NONBLOCK) != 0);
+    });
+    return modes;
+}
+
+// Notes, once each, the streams whose mode is no longer the one the program was given.
+void note_changed_modes(const std::array<int, 3>& streams, const std::array<int, 3>& given, Outcome& outcome)
+{
+    const std::array<int, 3> now = non_blocking_modes(streams);
+    for (std::size_t stream = 0; stream < streams.size(); ++stream) {
+        const std::string name = stream_names.at(stream);
+        if (now.at(stream) != given.at(stream) &&
+            std::ranges::find(outcome.streams_changed, name) == outcome.streams_changed.end()) {
+            outcome.streams_changed.push_back(name);
+        }
     }
 }
 
@@ -566,13 +660,34 @@ void reap(pid_t child, Outcome& outcome)
     }
 }
 
-// The words of an environment variable, separated by spaces; none when it is unset.
+// The words of an environment variable, separated by spaces, where a backslash takes the
+// character after it as it is (`\ ` a space within a word, `\\` a backslash); none when it
+// is unset.
 std::vector<std::string> words_of(const char* name)
 {
     std::vector<std::string> words;
     const char* value = std::getenv(name);
-    std::istringstream text(value != nullptr ? value : "");
-    for (std::string word; text >> word;) {
+    std::string word;
+    bool in_word = false;
+    bool escaped = false;
+    for (const char c : std::string_view(value != nullptr ? value : "")) {
+        if (!escaped && c == '\\') {
+            escaped = in_word = true;
+        } else if (!escaped && c == ' ') {
+            if (in_word) {
+                words.push_back(std::exchange(word, {}));
+            }
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+            escaped = false;
+        }
+    }
+    if (escaped) {
+        word += '\\';  // a backslash at the very end stands for itself
+    }
+    if (in_word) {
         words.push_back(word);
     }
     return words;
@@ -669,29 +784,31 @@ Outcome run_times_table(const Launch& launch)
     const std::vector<char*> envp = pointers_to(environment);
 
     Stream input = prepare_input(launch.input);
-    Stream output = prepare_output(launch.output);
-    Pipe error = make_pipe(O_DIRECT);  // packet mode, to tell each write apart
-    Pipe report = make_pipe();         // what the child says if it cannot become the program
+    Stream output = prepare_output(launch.output, launch.slow_reader);
+    Stream error = prepare_output(Output::packet_pipe, launch.slow_reader);  // to tell each write apart
+    Pipe report = make_pipe();  // what the child says if it cannot become the program
     const bool close_fails = launch.close_of_output_fails && !protecting_parent;
     std::optional<FaultFilter> faults;
     if (close_fails || launch.failing_write_size) {
         faults.emplace(close_fails, launch.failing_write_size);
     }
 
+    // The parent keeps its descriptors of the child's streams while the child runs: through
+    // them it sees the mode of the open files the child was given, which the child can change
+    // for every process that shares them. (The pipes never reach end of file for it, which
+    // collect() does not wait for.)
+    const std::array<int, 3> streams{input.for_child.get(), output.for_child.get(), error.for_child.get()};
+    const std::array<int, 3> modes_given = non_blocking_modes(streams);
     const auto deadline = Clock::now() + time_limit;
     const pid_t child = ::fork();
     if (child < 0) {
         fail("fork");
     }
     if (child == 0) {
-        exec_child({input.for_child.get(), output.for_child.get(), error.write_end.get()},
-                   report.write_end.get(), launch, faults ? &*faults : nullptr, argv.data(),
+        exec_child(streams, report.write_end.get(), launch, faults ? &*faults : nullptr, argv.data(),
                    launch.environment ? envp.data() : environ);
     }
-    // Only the child may hold these, so that end of file shows when it is done.
-    output.for_child = Descriptor();
-    error.write_end = Descriptor();
-    report.write_end = Descriptor();
+    report.write_end = Descriptor();  // only the child holds it, so that end of file shows the exec
 
     Outcome outcome;
     outcome.start_failure = read_start_report(report.read_end.get(), arguments.front());
@@ -699,12 +816,22 @@ Outcome run_times_table(const Launch& launch)
     // Readable once the child has ended. The system call is made directly: the header of
     // Debian 12's glibc before 2.36-9+deb12u15 declares pidfd_open without C linkage.
     const Descriptor program_ended(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
-    outcome.timed_out = !collect(output_pipe, error.read_end.get(), program_ended.get(),
-                                 launch.output == Output::packet_pipe, outcome, deadline);
+    if (launch.slow_reader) {
+        wait_for_end(program_ended.get(), std::min(Clock::now() + slow_reader_delay, deadline));
+        note_changed_modes(streams, modes_given, outcome);  // while the program waits for the reader
+    }
+    const Reading output_reading{.text = outcome.standard_output,
+                                 .writes = launch.output == Output::packet_pipe ? &outcome.writes : nullptr,
+                                 .filler = output.filler};
+    const Reading error_reading{
+        .text = outcome.standard_error, .writes = &outcome.error_writes, .filler = error.filler};
+    outcome.timed_out = !collect(output_pipe, error.for_parent.get(), program_ended.get(), output_reading,
+                                 error_reading, deadline);
     if (outcome.timed_out) {
         ::kill(child, SIGKILL);
     }
     reap(child, outcome);
+    note_changed_modes(streams, modes_given, outcome);
     if (output.is_file) {
         outcome.standard_output = read_file(output.for_parent.get(), output.read_from);
     }

@@ -6,8 +6,10 @@
 // is tested by the same suite, built for this machine and told through its environment:
 //   TIMES_TABLE_PROGRAM               the program to start (a name without a slash is
 //                                     looked for on PATH)
-//   TIMES_TABLE_EMULATOR              the command that runs it (qemu-user, Wine), words
-//                                     separated by spaces; the first is looked for on PATH
+//   TIMES_TABLE_EMULATOR              the command that runs it (qemu-user, Wine, node), words
+//                                     separated by spaces, in which a backslash takes the
+//                                     character after it as it is (`\ ` a space within a
+//                                     word, `\\` a backslash); the first is looked for on PATH
 //   TIMES_TABLE_EMULATOR_ENVIRONMENT  the names of the variables the emulator needs in every
 //                                     run, separated by spaces: passed on from the suite's
 //                                     own environment even where a case gives an empty one
@@ -23,6 +25,7 @@
 #ifndef TIMES_TABLE_TESTS_LAUNCHER_HPP
 #define TIMES_TABLE_TESTS_LAUNCHER_HPP
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -63,18 +66,27 @@ struct Launch {
     std::optional<std::size_t> failing_write_size{};  // a write of this many bytes to descriptor 1 fails
                                                       // with EIO (Linux programs only)
     std::optional<unsigned long> file_size_limit{};   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    bool slow_reader = false;  // the program's pipes (standard error, and standard output if it is
+                               // one) are full when it starts, and the suite reads them only after
+                               // slow_reader_delay: every write waits for the reader
 };
+
+// Launch::slow_reader: how long the suite leaves the program's pipes full.
+constexpr std::chrono::milliseconds slow_reader_delay{1000};
 
 struct Outcome {
     std::string standard_output;
     std::vector<std::string> writes;  // Output::packet_pipe only: one entry per write
     std::string standard_error;
-    std::vector<std::string> error_writes;  // one entry per write to standard error
-    std::optional<int> exit_status;         // set when the program exited normally
-    std::optional<int> signal;              // set when a signal ended it
-    std::string start_failure;              // what kept it from starting, if anything:
-                                            // "could not start <path>: <reason>"
-    bool timed_out = false;                 // killed after the time limit
+    std::vector<std::string> error_writes;     // one entry per write to standard error
+    std::vector<std::string> streams_changed;  // the standard streams whose blocking mode the run
+                                               // changed ("standard output", ...): the mode belongs
+                                               // to the open file, which others may share
+    std::optional<int> exit_status;            // set when the program exited normally
+    std::optional<int> signal;                 // set when a signal ended it
+    std::string start_failure;                 // what kept it from starting, if anything:
+                                               // "could not start <path>: <reason>"
+    bool timed_out = false;                    // killed after the time limit
 };
 
 // What the suite tests, as its environment says (see above).

@@ -16,6 +16,7 @@
 struct OutputCase {
     const char* name;
     Output output;
+    bool slow_reader = false;
 };
 
 // Why a case with standard output on a terminal cannot apply to a Windows program.
@@ -35,7 +36,8 @@ TEST_P(StandardOutputTo, GetsExactlyTheTable)
     if (on_a_terminal(GetParam().output) && windows_program()) {
         GTEST_SKIP() << wine_console;
     }
-    EXPECT_TRUE(printed_table(run_times_table({.output = GetParam().output})));
+    EXPECT_TRUE(
+        printed_table(run_times_table({.output = GetParam().output, .slow_reader = GetParam().slow_reader})));
 }
 
 // Each row, and the fault it catches.
@@ -49,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(, StandardOutputTo,
                              // A program that seeks, truncates or writes something else (a header, a
                              // terminal's escape codes) when standard output is a file.
                              OutputCase{"RegularFile", Output::regular_file},
+                             // A program, or what runs it, that makes a pipe non-blocking and then
+                             // loses the table when the reader falls behind (EAGAIN), or that does
+                             // not wait for a full pipe to drain: the pipe is full when it starts.
+                             OutputCase{"PipeWithASlowReader", Output::pipe, true},
                              // A program that writes otherwise to a terminal (colours, alignment), or
                              // that takes a terminal's line buffering for a flush that cannot fail.
                              OutputCase{"Terminal", Output::terminal}),
@@ -123,6 +129,12 @@ std::vector<WriteFailure> write_failures()
 {
     std::vector<WriteFailure> failures{
         {.name = "FullDevice", .launch = {.output = Output::dev_full}, .reason = "No space left on device"},
+        // Standard error is a pipe that is full when the program starts: a program, or what
+        // runs it, that makes standard error non-blocking, or gives up on a write that has to
+        // wait, loses the line that says why the table is missing.
+        {.name = "FullDeviceErrorReaderSlow",
+         .launch = {.output = Output::dev_full, .slow_reader = true},
+         .reason = "No space left on device"},
         {.name = "Closed",
          .launch = {.output = Output::closed},
          .reason = "Bad file descriptor",
@@ -151,9 +163,7 @@ std::vector<WriteFailure> write_failures()
                         .reason = input_output_error()});
     failures.push_back({.name = "TerminalStopped",
                         .launch = {.output = Output::stopped_terminal},
-                        .reason = "Resource temporarily unavailable",
-                        .not_on_wasi = "node waits for a stopped terminal itself, so the module never sees "
-                                       "its write fail"});
+                        .reason = "Resource temporarily unavailable"});
     // The third line's write fails and the others would succeed: the program must stop
     // there, with the first two lines written, and not go on as if the line had gone out.
     const std::vector<std::string> lines = expected_lines();

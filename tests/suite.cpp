@@ -100,6 +100,23 @@ std::string wrong_ending(const Outcome& outcome, int status)
     return "";
 }
 
+// Empty when the run left its streams as blocking or non-blocking as it found them; a
+// stream's mode belongs to the open file, and a pipe made non-blocking fails the writes of
+// every other process that shares it as soon as the reader falls behind.
+std::string changed_modes(const Outcome& outcome)
+{
+    if (outcome.streams_changed.empty()) {
+        return "";
+    }
+    std::string names;
+    for (const std::string& name : outcome.streams_changed) {
+        names += (names.empty() ? "" : " and ") + name;
+    }
+    return "switched " + names +
+           " between blocking and non-blocking (O_NONBLOCK), which every process "
+           "that shares it sees";
+}
+
 // Success when there is nothing wrong, else a failure that lists it all.
 testing::AssertionResult verdict(const std::vector<std::string>& wrong)
 {
@@ -162,7 +179,7 @@ testing::AssertionResult printed_table(const Outcome& outcome)
     return verdict(
         {wrong_ending(outcome, 0),
          outcome.standard_error.empty() ? "" : "wrote to standard error: " + quoted(outcome.standard_error),
-         difference(outcome.standard_output, expected_table())});
+         difference(outcome.standard_output, expected_table()), changed_modes(outcome)});
 }
 
 testing::AssertionResult reported_write_error(const Outcome& outcome, const std::string& diagnostic,
@@ -176,7 +193,8 @@ testing::AssertionResult reported_write_error(const Outcome& outcome, const std:
                         quoted(expected_error) + " in one";
     }
     return verdict({wrong_ending(outcome, 1), error_problem,
-                    difference(outcome.standard_output, expected_table().substr(0, kept))});
+                    difference(outcome.standard_output, expected_table().substr(0, kept)),
+                    changed_modes(outcome)});
 }
 
 int main(int argc, char** argv)
