@@ -6,8 +6,8 @@
 #include <string>
 
 #ifdef _WIN32
+#include <cstdlib>     // _doserrno
 #include <io.h>        // _close
-#include <stdlib.h>    // _doserrno
 #include <windows.h>   // SetLastError
 #include <winerror.h>  // ERROR_NO_DATA and the other pipe errors
 #else

@@ -36,8 +36,8 @@ HANDLE inheritable(DWORD which)
     HANDLE copy = nullptr;
     const HANDLE own = GetStdHandle(which);
     if (own == nullptr || own == INVALID_HANDLE_VALUE ||
-        !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
-                         DUPLICATE_SAME_ACCESS)) {
+        DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                        DUPLICATE_SAME_ACCESS) == FALSE) {
         return nullptr;
     }
     return copy;
@@ -45,7 +45,9 @@ HANDLE inheritable(DWORD which)
 
 int give_up(const char* what)
 {
-    std::fprintf(stderr, "protecting-parent: %s (Windows error %lu)\n", what, GetLastError());
+    // Nothing more to do if standard error cannot be written: the status still tells.
+    static_cast<void>(
+        std::fprintf(stderr, "protecting-parent: %s (Windows error %lu)\n", what, GetLastError()));
     return status_not_started;
 }
 
@@ -60,19 +62,19 @@ int main()
     startup.hStdOutput = inheritable(STD_OUTPUT_HANDLE);
     startup.hStdError = inheritable(STD_ERROR_HANDLE);
     if (startup.hStdOutput == nullptr ||
-        !SetHandleInformation(startup.hStdOutput, HANDLE_FLAG_PROTECT_FROM_CLOSE,
-                              HANDLE_FLAG_PROTECT_FROM_CLOSE)) {
+        SetHandleInformation(startup.hStdOutput, HANDLE_FLAG_PROTECT_FROM_CLOSE,
+                             HANDLE_FLAG_PROTECT_FROM_CLOSE) == FALSE) {
         return give_up("could not protect standard output from closing");
     }
     std::wstring command = after_own_name(GetCommandLineW());  // CreateProcessW may write to it
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process) == FALSE) {
         return give_up("could not start the program");
     }
     DWORD status = 0;
     if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(process.hProcess, &status)) {
+        GetExitCodeProcess(process.hProcess, &status) == FALSE) {
         return give_up("could not learn how the program ended");
     }
     return static_cast<int>(status);
