@@ -264,7 +264,13 @@ program_named() { # program_named NAME: the race's copy of the contender NAME
     [[ ${names[$i]} != "$1" ]] || { echo "${programs[$i]}" && return; }
   done
 }
+# Where the program is laid out for start-up (x86-64), the guard traces its code too.
+layout_check=()
+if [[ $(uname -m) == x86_64 ]]; then
+  cc -O2 -o "$work/startup-trace" "$source_dir/tools/startup_trace.c"
+  layout_check=(-DTRACER="$work/startup-trace" -DREADELF="$(command -v readelf)" -DNM="$(command -v nm)")
+fi
 echo
 cmake -DVALGRIND="$(command -v valgrind)" -DSTRACE="$(command -v strace)" -DPROGRAM="$(program_named times-table)" \
   -DFLOORS="$(program_named "C floor (static glibc)")|$(program_named "C floor static-pie")" -DWORK="$work" \
-  -P "$source_dir/tests/startup.cmake"
+  "${layout_check[@]}" -P "$source_dir/tests/startup.cmake"

@@ -12,6 +12,7 @@ set(times_table_hardening_flags
   -fcf-protection          landing-pad   # x86 only: main, which the C library calls, begins with endbr
   -Wl,-z,relro             relro         # relocations read-only once loaded (linkers default to it too)
   -Wl,-z,noexecstack       noexec-stack  # no executable stack (likewise)
+  -Wl,-z,separate-code     separate-code # only code in executable segments (x86's linkers default to it)
   -Wl,-z,now               bind-now)     # every symbol bound at start-up, where the program is dynamic
 
 # Hardens the target and records the marks of the flags it got in its property

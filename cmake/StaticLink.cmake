@@ -50,6 +50,13 @@ endif()
 # whether an emulator happened to be installed. TIMES_TABLE_STATIC_START_OPTIONS holds the
 # link options.
 set(TIMES_TABLE_STATIC_START_OPTIONS "")
+set(TIMES_TABLE_STARTUP_LAID_OUT OFF)  # whether the program is linked with the start-up layout
+# The start-up layout was made, and its gain measured, for x86-64 alone.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TIMES_TABLE_STARTUP_LAYOUT_TARGET ON)
+else()
+  set(TIMES_TABLE_STARTUP_LAYOUT_TARGET OFF)
+endif()
 # What a cross build with nothing to run its programs needs (the developer checks say it too).
 if(TIMES_TABLE_EMULATOR_PACKAGE)
   set(TIMES_TABLE_EMULATOR_REMEDY "install the Debian package ${TIMES_TABLE_EMULATOR_PACKAGE}")
@@ -112,11 +119,17 @@ function(times_table_probe_static_start)
   endif()
   # The start-up layout: the input sections that start-up runs and touches, placed
   # together (cmake/startup-layout.ld), so that it faults in fewer pages.
-  if(TIMES_TABLE_STARTUP_LAYOUT)
+  set(laid_out OFF)
+  if(NOT TIMES_TABLE_STARTUP_LAYOUT)
+    # Turned off by whoever configured.
+  elseif(NOT TIMES_TABLE_STARTUP_LAYOUT_TARGET)
+    string(APPEND start ", without the start-up layout (made and measured for x86-64 only)")
+  else()
     set(layout "-Wl,-T,${PROJECT_SOURCE_DIR}/cmake/startup-layout.ld")
     times_table_static_program_unwinds(times_table_startup_layout_works ${options} ${layout})
     if(times_table_startup_layout_works)
       list(APPEND options ${layout})
+      set(laid_out ON)
       string(APPEND start ", start-up's code and data laid out together")
     else()
       string(APPEND start ", without the start-up layout (a static program linked with it does not run)")
@@ -124,6 +137,7 @@ function(times_table_probe_static_start)
   endif()
   message(STATUS "Static link: ${start}")
   set(TIMES_TABLE_STATIC_START_OPTIONS ${options} PARENT_SCOPE)
+  set(TIMES_TABLE_STARTUP_LAID_OUT ${laid_out} PARENT_SCOPE)
 endfunction()
 if(TIMES_TABLE_STATIC)
   times_table_probe_static_start()

@@ -1,7 +1,7 @@
 /* The input sections the static program's start-up touches, placed together before
-   the rest of their kind, so that start-up faults in fewer pages. Made by
-   bench/startup_layout.py, with each supported toolchain in turn; a name that
-   matches nothing is ignored. */
+   the rest of their kind (and, for the read-only data, after it, outside the code's
+   segment), so that start-up faults in fewer pages. Made by tools/startup_layout.py,
+   with each supported toolchain in turn; a name that matches nothing is ignored. */
 SECTIONS
 {
   .text.startup_layout :
@@ -42,7 +42,6 @@ SECTIONS
     *libc.a:dl-tls_init_tp.o(.text)
     *libc.a:dl-tls.o(.text)
     *libc.a:dl-early_allocate.o(.text)
-    *(.text.evex512)
     *libc.a:libc_early_init.o(.text)
     *libc.a:ctype-info.o(.text)
     *libc.a:getrlimit64.o(.text)
@@ -55,7 +54,6 @@ SECTIONS
     *libc.a:sbrk.o(.text)
     *libc.a:brk.o(.text)
     *libc.a:dl-object.o(.text)
-    *(.text.evex)
     *libc.a:dl-setup_hash.o(.text)
     *libc.a:pthread_mutex_lock.o(.text)
     *libc.a:pthread_mutex_unlock.o(.text)
@@ -192,8 +190,9 @@ SECTIONS
     *(.text._ZN9__gnu_cxx18stdio_sync_filebufIwSt11char_traitsIwEE4syncEv)
     *libc.a:libc-cleanup.o(.text)
     *libc.a:_exit.o(.text)
+    *libc.a:dl-minimal-malloc.o(.text)
+    *libc.a:dl-sysdep.o(.text)
     *libc.a:wcpncpy.o(.text)
-    *libc.a:memset-sse2-unaligned-erms.o(.text)
     *libc.a:dl-execstack-tunable.o(.text)
     *(.text.startup._GLOBAL__sub_I.00090_globals_io.cc)
     *libc.a:secure-getenv.o(.text)
@@ -202,9 +201,65 @@ SECTIONS
     *libc.a:cancellation.o(.text)
     *(.text.exit)
     *libgcc.a:_popcountsi2.o(.text)
-    *libc.a:strlen-sse2.o(.text)
     *(.text._ZNKSt5ctypeIwE8do_widenEc)
     *libc.a:isatty_nostatus.o(.text)
+    /* every CPU's variant of the string functions above, by kind */
+    *libc.a:memcmp-*.o(.text.avx)
+    *libc.a:memmove-*.o(.text.avx)
+    *libc.a:memset-*.o(.text.avx)
+    *libc.a:strcmp-*.o(.text.avx)
+    *libc.a:strlen-*.o(.text.avx)
+    *libc.a:strncmp-*.o(.text.avx)
+    *libc.a:strrchr-*.o(.text.avx)
+    *libc.a:memcmp-*.o(.text.avx.rtm)
+    *libc.a:memmove-*.o(.text.avx.rtm)
+    *libc.a:memset-*.o(.text.avx.rtm)
+    *libc.a:strcmp-*.o(.text.avx.rtm)
+    *libc.a:strlen-*.o(.text.avx.rtm)
+    *libc.a:strncmp-*.o(.text.avx.rtm)
+    *libc.a:strrchr-*.o(.text.avx.rtm)
+    *libc.a:memcmp-*.o(.text.avx512)
+    *libc.a:memmove-*.o(.text.avx512)
+    *libc.a:memset-*.o(.text.avx512)
+    *libc.a:strcmp-*.o(.text.avx512)
+    *libc.a:strlen-*.o(.text.avx512)
+    *libc.a:strncmp-*.o(.text.avx512)
+    *libc.a:strrchr-*.o(.text.avx512)
+    *libc.a:memcmp-*.o(.text.evex)
+    *libc.a:memmove-*.o(.text.evex)
+    *libc.a:memset-*.o(.text.evex)
+    *libc.a:strcmp-*.o(.text.evex)
+    *libc.a:strlen-*.o(.text.evex)
+    *libc.a:strncmp-*.o(.text.evex)
+    *libc.a:strrchr-*.o(.text.evex)
+    *libc.a:memcmp-*.o(.text.evex512)
+    *libc.a:memmove-*.o(.text.evex512)
+    *libc.a:memset-*.o(.text.evex512)
+    *libc.a:strcmp-*.o(.text.evex512)
+    *libc.a:strlen-*.o(.text.evex512)
+    *libc.a:strncmp-*.o(.text.evex512)
+    *libc.a:strrchr-*.o(.text.evex512)
+    *libc.a:memcmp-*.o(.text.sse4.2)
+    *libc.a:memmove-*.o(.text.sse4.2)
+    *libc.a:memset-*.o(.text.sse4.2)
+    *libc.a:strcmp-*.o(.text.sse4.2)
+    *libc.a:strlen-*.o(.text.sse4.2)
+    *libc.a:strncmp-*.o(.text.sse4.2)
+    *libc.a:strrchr-*.o(.text.sse4.2)
+    *libc.a:memcmp-*.o(.text.ssse3)
+    *libc.a:memmove-*.o(.text.ssse3)
+    *libc.a:memset-*.o(.text.ssse3)
+    *libc.a:strcmp-*.o(.text.ssse3)
+    *libc.a:strlen-*.o(.text.ssse3)
+    *libc.a:strncmp-*.o(.text.ssse3)
+    *libc.a:strrchr-*.o(.text.ssse3)
+    *libc.a:memcmp-*.o(.text)
+    *libc.a:memmove-*.o(.text)
+    *libc.a:memset-*.o(.text)
+    *libc.a:strcmp-*.o(.text)
+    *libc.a:strlen-*.o(.text)
+    *libc.a:strncmp-*.o(.text)
+    *libc.a:strrchr-*.o(.text)
   }
 }
 INSERT BEFORE .text;
@@ -239,7 +294,7 @@ SECTIONS
     *libc.a:malloc.o(.rodata)
   }
 }
-INSERT BEFORE .rodata;
+INSERT AFTER .rodata;
 SECTIONS
 {
   .bss.startup_layout (NOLOAD) :

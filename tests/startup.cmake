@@ -1,29 +1,34 @@
 # The start-up guard: fails when the program's work grows, in the figures that repeat
-# exactly from run to run. Times are the benchmark's (bench/run.sh) and never checked.
+# exactly from run to run. Times are the benchmark's (bench/run.sh) and never checked;
+# bench/RESULTS.md has the figures measured.
 # It fails when the program
 #   - runs more than instruction_budget instructions inside main,
 #   - runs, in all, more than whole_run_allowance instructions beyond the cheaper of the
 #     C floors built by the same toolchain (the same nine lines from a static C program),
-#   - executes code in more than code_page_budget distinct 4 KiB pages,
+#   - where it is linked with the start-up layout (cmake/startup-layout.ld, x86-64 only),
+#     executes any code of its .text outside the laid-out region, on this CPU as it is, or
+#     told that it has no AVX-512, or no AVX2 either (the C library picks the string
+#     functions' variants by CPU): the list has stopped matching start-up, and no budget
+#     is needed, since every instruction start-up runs belongs in the region,
 #   - makes other than nine write() calls,
 #   - or one of those figures cannot be counted (a stripped program has no main to count in).
 #   cmake -DVALGRIND=valgrind -DSTRACE=strace -DPROGRAM=times-table "-DFLOORS=floor|floor-pie"
-#         -DWORK=folder -P startup.cmake
+#         -DWORK=folder [-DTRACER=startup_trace -DREADELF=readelf -DNM=nm] -P startup.cmake
+# TRACER (tools/startup_trace.c, built) is given where the program is laid out, and only there.
 cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)  # what it reads of the tools' output, it reads in one language
 
-# Inside main: 52,331 instructions with GCC 12, 52,105 with GCC 14 and 50,019 with GCC 16
-# when this was set, with room for a compiler or library update but not for a regression.
+# Inside main, with room for a compiler or library update but not for a regression.
 set(instruction_budget 75000)
-# The C++ library's start-up and main: 97,973 on Debian 12, 74,634 on 13 and 72,472 on
-# testing. A start-up that walks the unwind tables (over 300,000 with GCC 13 and later)
-# is well past it.
+# The C++ library's start-up and main, beyond the C floor. A start-up that walks the unwind
+# tables (over 300,000 instructions with GCC 13 and later) is well past it.
 set(whole_run_allowance 120000)
-# Distinct pages of code executed, under valgrind (which skips the vDSO's set-up): 46 on
-# Debian 12 with start-up's code laid out together (cmake/startup-layout.ld), 84 without.
-# A layout list that stops matching a new toolchain fails here, before it costs time.
-set(code_page_budget 60)
 set(expected_writes 9)
+# The CPUs start-up is traced on: as it is, and as glibc sees one without AVX-512, and one
+# without AVX2 either.
+set(cpus "as it is" "without AVX-512" "without AVX2")
+set(cpu_tunables "" "-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD"
+                 "-AVX2,-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD")
 
 foreach(setting IN ITEMS VALGRIND STRACE PROGRAM FLOORS WORK)
   if(NOT ${setting})
@@ -60,18 +65,82 @@ foreach(candidate IN LISTS floors)
 endforeach()
 math(EXPR beyond_floor "${in_all} - ${floor}")
 
-set(accesses "${WORK}/startup-accesses.log")
-execute_process(COMMAND env -i "${VALGRIND}" --tool=lackey --trace-mem=yes "--log-file=${accesses}" "${PROGRAM}"
-                OUTPUT_QUIET ERROR_VARIABLE log RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "could not trace the code of ${PROGRAM}: valgrind exited with ${status} and said:\n${log}")
-endif()
-# Lackey's lines " I  0401a2c,3": an instruction's address, in hex; a page is all but its last three digits.
-execute_process(COMMAND awk [[$1 == "I" { split($2, a, ","); page = substr(a[1], 1, length(a[1]) - 3)
-                                          if (!(page in seen)) { seen[page]; n++ } } END { print n + 0 }]] "${accesses}"
-                OUTPUT_VARIABLE code_pages OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT code_pages MATCHES "^[0-9]+$" OR code_pages EQUAL 0)
-  message(FATAL_ERROR "could not count the code pages of ${PROGRAM} in ${accesses}: awk gave [${code_pages}]")
+# The code start-up executes, on each CPU, outside the laid-out region of .text.
+set(code_pages "")
+set(outside "")
+if(TRACER)
+  foreach(setting IN ITEMS READELF NM)
+    if(NOT ${setting})
+      message(FATAL_ERROR "startup.cmake needs -D${setting}=... with -DTRACER")
+    endif()
+  endforeach()
+  execute_process(COMMAND "${READELF}" -SW "${PROGRAM}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+  # "  [14] .text  PROGBITS  0000000000401000 001000 0a1234 00  AX  0   0 64": where each
+  # section begins, and how long it is.
+  foreach(section IN ITEMS region text)
+    if(section STREQUAL "region")
+      set(name "\\.text\\.startup_layout")
+    else()
+      set(name "\\.text")
+    endif()
+    if(NOT sections MATCHES "\\] ${name} +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+) ")
+      message(FATAL_ERROR "${PROGRAM} has no section ${name} (so it is not linked with the start-up layout, if "
+                          "that is the one missing: TIMES_TABLE_STARTUP_LAYOUT is OFF, or configure's probe of it "
+                          "failed, as its Static link: line says); readelf -SW shows:\n${sections}")
+    endif()
+    set(${section}_start 0x${CMAKE_MATCH_1})
+    math(EXPR ${section}_end "0x${CMAKE_MATCH_1} + 0x${CMAKE_MATCH_2}" OUTPUT_FORMAT HEXADECIMAL)
+  endforeach()
+  # The traces single-step the program, which takes seconds: all of them at once, side by side.
+  set(traces "")
+  set(index 0)
+  foreach(tunables IN LISTS cpu_tunables)
+    set(environment "")
+    if(tunables)
+      set(environment GLIBC_TUNABLES=glibc.cpu.hwcaps=${tunables})
+    endif()
+    list(APPEND traces COMMAND "${TRACER}" -o "${WORK}/startup-code-${index}.log" "${PROGRAM}" ${environment})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  execute_process(${traces} INPUT_FILE /dev/null OUTPUT_QUIET ERROR_VARIABLE log RESULTS_VARIABLE statuses)
+  if(NOT statuses MATCHES "^0;0;0$")
+    message(FATAL_ERROR "could not trace the code of ${PROGRAM}: ${TRACER} exited with ${statuses} (on this CPU "
+                        "as it is, and told it has no AVX-512, and no AVX2) and said:\n${log}")
+  endif()
+  set(index 0)
+  foreach(cpu IN LISTS cpus)
+    set(addresses "${WORK}/startup-code-${index}.log")
+    math(EXPR index "${index} + 1")
+    execute_process(COMMAND awk -v region_start=${region_start} -v region_end=${region_end}
+                            -v text_start=${text_start} -v text_end=${text_end}
+                            -f "${CMAKE_CURRENT_LIST_DIR}/startup_code.awk" "${addresses}"
+                    OUTPUT_VARIABLE found RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT found MATCHES "pages ([0-9]+)\n$" OR CMAKE_MATCH_1 EQUAL 0)
+      message(FATAL_ERROR "could not count the code of ${PROGRAM} in ${addresses}: awk exited with ${status} "
+                          "and gave [${found}]")
+    endif()
+    list(APPEND code_pages "${CMAKE_MATCH_1} ${cpu}")
+    if(found MATCHES "outside")
+      file(WRITE "${WORK}/startup-outside.log" "${found}")
+      execute_process(COMMAND "${NM}" -n --defined-only "${PROGRAM}" OUTPUT_FILE "${WORK}/startup-symbols.log"
+                      COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND awk -v mode=name -f "${CMAKE_CURRENT_LIST_DIR}/startup_code.awk"
+                              "${WORK}/startup-symbols.log" "${WORK}/startup-outside.log"
+                      OUTPUT_VARIABLE functions COMMAND_ERROR_IS_FATAL ANY)
+      string(REGEX MATCHALL "outside" lines "${found}")
+      list(LENGTH lines count)
+      string(REGEX MATCHALL "[^\n]+" functions "${functions}")
+      list(LENGTH functions named)
+      list(SUBLIST functions 0 20 functions)
+      list(JOIN functions ", " functions)
+      if(named GREATER 20)
+        math(EXPR more "${named} - 20")
+        string(APPEND functions " and ${more} more")
+      endif()
+      list(APPEND outside "\n  ran ${count} instructions outside the laid-out region on this CPU ${cpu}, in ${functions}")
+    endif()
+  endforeach()
+  list(JOIN code_pages ", " code_pages)
 endif()
 
 set(trace "${WORK}/startup-writes.log")
@@ -92,9 +161,9 @@ if(beyond_floor GREATER whole_run_allowance)
   string(APPEND problems "\n  ran ${in_all} instructions in all, ${beyond_floor} more than the cheaper C floor's "
                          "${floor}; the allowance is ${whole_run_allowance}")
 endif()
-if(code_pages GREATER code_page_budget)
-  string(APPEND problems "\n  executed code in ${code_pages} pages, over the budget of ${code_page_budget}: is start-up's "
-                         "code still laid out together (cmake/startup-layout.ld, bench/startup_layout.py)?")
+if(outside)
+  string(APPEND problems ${outside} "\n  (does cmake/startup-layout.ld still list start-up's code? "
+                         "tools/startup_layout.py says how to make it again)")
 endif()
 if(NOT write_count EQUAL expected_writes)
   string(APPEND problems "\n  made ${write_count} write() calls, not ${expected_writes}")
@@ -102,6 +171,11 @@ endif()
 if(problems)
   message(FATAL_ERROR "the program${problems}")
 endif()
+if(TRACER)
+  set(layout "4 KiB pages of code executed on this CPU ${code_pages}, none outside the laid-out region")
+else()
+  set(layout "no start-up layout to check")
+endif()
 message("Guard: ${in_main} instructions inside main (budget ${instruction_budget}), ${in_all} in all, "
-        "${beyond_floor} more than the cheaper C floor (allowance ${whole_run_allowance}), code in ${code_pages} pages "
-        "(budget ${code_page_budget}), ${write_count} write() calls.")
+        "${beyond_floor} more than the cheaper C floor (allowance ${whole_run_allowance}), ${layout}, "
+        "${write_count} write() calls.")

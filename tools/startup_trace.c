@@ -1,14 +1,18 @@
 /* Prints the code addresses a program executes, each once, in the order it first executes
    them, by single-stepping it on the real CPU (so the C library's start-up takes the paths
-   it takes outside a tracer, the vDSO's set-up among them). The program starts with an
-   empty environment and standard output on /dev/null. x86-64 Linux only.
-     startup_trace PROGRAM > addresses */
+   it takes outside a tracer, the vDSO's set-up among them). The program starts with the
+   environment given and nothing else (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2, say, for the
+   paths of a CPU without AVX2), and standard output on /dev/null. x86-64 Linux only; used
+   by tools/startup_layout.py and the start-up guard (tests/startup.cmake).
+     startup_trace [-o ADDRESSES] PROGRAM [NAME=VALUE...]
+   writes the addresses to standard output, or to the file ADDRESSES. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ptrace.h>
 #include <sys/user.h>
 #include <sys/wait.h>
@@ -33,8 +37,16 @@ static int first_time(uint64_t address)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: startup_trace PROGRAM\n");
+    if (argc > 2 && strcmp(argv[1], "-o") == 0) {
+        if (freopen(argv[2], "w", stdout) == NULL) {
+            perror(argv[2]);
+            return 1;
+        }
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc < 2) {
+        fprintf(stderr, "usage: startup_trace [-o ADDRESSES] PROGRAM [NAME=VALUE...]\n");
         return 2;
     }
     const pid_t child = fork();
@@ -44,12 +56,11 @@ int main(int argc, char** argv)
     }
     if (child == 0) {
         char* const child_argv[] = {argv[1], NULL};
-        char* const empty[] = {NULL};
         const int null = open("/dev/null", O_WRONLY);
         if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || ptrace(PTRACE_TRACEME, 0, NULL, NULL) != 0) {
             _exit(127);
         }
-        execve(argv[1], child_argv, empty);
+        execve(argv[1], child_argv, argv + 2); /* argv ends in NULL, as an environment must */
         _exit(127);
     }
     int status = 0;
@@ -69,5 +80,9 @@ int main(int argc, char** argv)
     }
     fprintf(stderr, "startup_trace: %lu instructions, exit status %d\n", steps,
             WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (fflush(stdout) != 0) {
+        perror("startup_trace: writing the addresses");
+        return 1;
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
