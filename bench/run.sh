@@ -65,13 +65,19 @@ for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 $build_only || [[ -x /usr/bin/time ]] || missing+=("/usr/bin/time (Debian package time)")
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 if ((${#missing[@]})); then
-  echo "bench/run.sh: missing: ${missing[*]}" >&2
-  echo "On Debian, tools/debian install bench installs them." >&2
+  # On Debian, tools/debian tells a tool not installed yet from one that the release has not got.
+  status=0
+  reason=$("$source_dir/tools/debian" can bench 2>/dev/null) || status=$?
+  if ((status == 2)); then
+    echo "bench/run.sh: the race cannot run on this release: $reason. The start-up guard needs none of it and" \
+      "runs with the release workflow's tests: cmake --workflow --preset release, or ctest --preset release." >&2
+  else
+    echo "bench/run.sh: missing: ${missing[*]}; on Debian, tools/debian install bench installs them." >&2
+  fi
   exit 1
 fi
-
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-$source_dir/build-bench}
 mkdir -p "$work"
 rm -f "$work"/times-*.csv
