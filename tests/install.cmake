@@ -15,6 +15,9 @@ if(PLATFORM STREQUAL "windows")  # a flat layout
 else()
   set(program bin/${PROGRAM_NAME})
   set(documents share/man/man1/times-table.1.gz share/doc/times-table/README.md share/doc/times-table/LICENSE)
+  if(PLATFORM STREQUAL "wasi")
+    list(APPEND documents share/times-table/times-table.html)  # the web page
+  endif()
 endif()
 foreach(installed IN LISTS program documents)
   if(NOT EXISTS "${PREFIX}/${installed}")
