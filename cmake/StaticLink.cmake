@@ -37,18 +37,15 @@ else()
   endif()
 endif()
 
-# The static program's start file. With -static, GCC and Clang link crtbeginT.o, whose
-# start-up code registers the program's unwind tables with libgcc; from GCC 13, libgcc
-# then walks every entry of those tables at once, which costs the program more than all
-# the rest of its run. crtbegin.o, the start file of a dynamic non-PIE program, registers
-# nothing: the unwinder finds the tables through the program header that --eh-frame-hdr
-# adds, as it does in a dynamic program. Where a static program that throws and catches
-# an exception links and runs that way, the program does too: crtbegin.o, copied into the
-# build folder as crtbeginT.o, is found there first through -B. Elsewhere (no crtbegin.o,
-# a target that is not ELF) it keeps the toolchain's own start. A cross build with nothing
-# to run the probe stops: choosing without it would make the program's bytes depend on
-# whether an emulator happened to be installed. TIMES_TABLE_STATIC_START_OPTIONS holds the
-# link options.
+# The static program's start file: crtbegin.o and --eh-frame-hdr rather than the
+# crtbeginT.o that -static links, whose registration of the unwind tables costs more than
+# the rest of the run with GCC 13 and later (docs/building.md says why). Used where a static
+# program that throws and catches an exception links and runs that way: crtbegin.o, copied
+# into the build folder as crtbeginT.o, is found there first through -B. Elsewhere (no
+# crtbegin.o, a target that is not ELF) the toolchain's own start stays. A cross build with
+# nothing to run the probe stops: choosing without it would make the program's bytes depend
+# on whether an emulator happened to be installed. TIMES_TABLE_STATIC_START_OPTIONS holds
+# the link options.
 set(TIMES_TABLE_STATIC_START_OPTIONS "")
 set(TIMES_TABLE_STARTUP_LAID_OUT OFF)  # whether the program is linked with the start-up layout
 # The start-up layout was made, and its gain measured, for x86-64 alone.
@@ -58,8 +55,9 @@ else()
   set(TIMES_TABLE_STARTUP_LAYOUT_TARGET OFF)
 endif()
 # What a cross build with nothing to run its programs needs (the developer checks say it too).
-if(TIMES_TABLE_EMULATOR_PACKAGE)
-  set(TIMES_TABLE_EMULATOR_REMEDY "install the Debian package ${TIMES_TABLE_EMULATOR_PACKAGE}")
+if(TIMES_TABLE_DEBIAN_STEP)
+  set(TIMES_TABLE_EMULATOR_REMEDY
+      "on Debian, tools/debian install ${TIMES_TABLE_DEBIAN_STEP} installs one, or set CMAKE_CROSSCOMPILING_EMULATOR")
 else()
   set(TIMES_TABLE_EMULATOR_REMEDY "set CMAKE_CROSSCOMPILING_EMULATOR")
 endif()

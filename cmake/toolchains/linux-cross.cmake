@@ -1,7 +1,7 @@
-# Cross-builds the Linux program for another architecture with Debian's cross compilers
-# (package g++-<triple>) and runs its tests under qemu-user (package qemu-user).
-# The target is the GNU triple in TIMES_TABLE_TARGET_TRIPLE, such as aarch64-linux-gnu;
-# the linux-<arch> presets set it.
+# Cross-builds the Linux program for another architecture with Debian's cross compiler,
+# <triple>-g++, and runs its tests under qemu-user; tools/debian install linux-<arch>
+# installs them. The target is the GNU triple in TIMES_TABLE_TARGET_TRIPLE, such as
+# aarch64-linux-gnu; the linux-<arch> presets set it.
 if(NOT TIMES_TABLE_TARGET_TRIPLE)
   message(FATAL_ERROR "Set TIMES_TABLE_TARGET_TRIPLE to the target's GNU triple, such as aarch64-linux-gnu")
 endif()
@@ -33,4 +33,9 @@ find_program(QEMU_PROGRAM NAMES qemu-${qemu_processor} qemu-${qemu_processor}-st
 if(QEMU_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PROGRAM})
 endif()
-set(TIMES_TABLE_EMULATOR_PACKAGE qemu-user)  # named by the tests when no emulator is found
+# Named where qemu is missing: the step of the linux-<arch> preset for this triple.
+execute_process(COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/../../tools/architectures.cmake
+                OUTPUT_VARIABLE presets ERROR_QUIET)
+if(presets MATCHES "(^|\n)([^ \n]+) ${triple}\n")
+  set(TIMES_TABLE_DEBIAN_STEP linux-${CMAKE_MATCH_2})
+endif()

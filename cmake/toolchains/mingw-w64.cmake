@@ -1,6 +1,5 @@
 # What the Windows toolchain files share: Debian's MinGW-w64 compilers for the triple in
-# mingw_triple (package g++-mingw-w64-<cpu>), and Wine to run the tests, through the
-# loader named in wine_loader.
+# mingw_triple, and Wine to run the tests, through the loader named in wine_loader.
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(CMAKE_C_COMPILER ${mingw_triple}-gcc)

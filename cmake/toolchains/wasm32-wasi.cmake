@@ -1,7 +1,6 @@
 # Builds the program as a WebAssembly module for WASI (preview 1) with Debian's Clang, its
-# wasm-ld (package lld) and its WASI sysroot (wasi-libc, libc++-dev-wasm32 and
-# libclang-rt-dev-wasm32), and runs its tests under node's WASI (package nodejs) through
-# tests/wasi/run.mjs.
+# wasm-ld and its WASI sysroot, and runs its tests under node's WASI through
+# tests/wasi/run.mjs; tools/debian install wasi installs them.
 set(CMAKE_SYSTEM_NAME WASI)  # described in wasi/Platform/WASI.cmake for CMake before 3.31
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/wasi)
@@ -59,4 +58,4 @@ if(NODE_PROGRAM)
   get_filename_component(runner ${CMAKE_CURRENT_LIST_DIR}/../../tests/wasi/run.mjs ABSOLUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_PROGRAM} ${runner})
 endif()
-set(TIMES_TABLE_EMULATOR_PACKAGE nodejs)  # named by the tests when no emulator is found
+set(TIMES_TABLE_DEBIAN_STEP wasi)  # named where node is missing
