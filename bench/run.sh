@@ -211,9 +211,10 @@ best_floor_of() { # best_floor_of NAME: the faster C floor of the toolchain that
     'BEGIN { print (b < a ? second : first) }'
 }
 # The count depends on the environment the program starts with (glibc's start-up reads
-# it), so it is taken under env -i, where it repeats exactly from run to run.
+# it), so it is taken under env -i, where it repeats exactly from run to run, and on what
+# its standard streams are: /dev/null, as in the guard.
 instructions_of() { # instructions_of PROGRAM [callgrind options]: user-space instructions
-  env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null "${@:2}" "$1" 2>&1 >/dev/null |
+  env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null "${@:2}" "$1" 2>&1 >/dev/null </dev/null |
     awk '/Collected/ { print $NF }'
 }
 peak_memory_of() { # peak resident set size in KiB

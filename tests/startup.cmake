@@ -39,10 +39,11 @@ string(REPLACE "|" ";" floors "${FLOORS}")
 file(MAKE_DIRECTORY "${WORK}")
 
 # The count depends on the environment the program starts with (glibc's start-up reads
-# it), so it is taken under env -i, where it repeats exactly.
+# it), so it is taken under env -i, where it repeats exactly; and on what its standard
+# streams are (the C library asks), so those are /dev/null, as in the benchmark.
 function(count_instructions program result)  # ARGN: more callgrind options
   execute_process(COMMAND env -i "${VALGRIND}" --tool=callgrind --callgrind-out-file=/dev/null ${ARGN} "${program}"
-                  OUTPUT_QUIET ERROR_VARIABLE log RESULT_VARIABLE status)
+                  INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_VARIABLE log RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT log MATCHES "Collected : ([0-9]+)")
     message(FATAL_ERROR "could not count the instructions of ${program} ${ARGN}: valgrind exited with "
                         "${status} and said:\n${log}")
