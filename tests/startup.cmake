@@ -80,11 +80,12 @@ if(TRACER)
   # section begins, and how long it is.
   foreach(section IN ITEMS region text)
     if(section STREQUAL "region")
-      set(name "\\.text\\.startup_layout")
+      set(name .text.startup_layout)
     else()
-      set(name "\\.text")
+      set(name .text)
     endif()
-    if(NOT sections MATCHES "\\] ${name} +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+) ")
+    string(REPLACE "." "\\." pattern "${name}")
+    if(NOT sections MATCHES "\\] ${pattern} +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+) ")
       message(FATAL_ERROR "${PROGRAM} has no section ${name} (so it is not linked with the start-up layout, if "
                           "that is the one missing: TIMES_TABLE_STARTUP_LAYOUT is OFF, or configure's probe of it "
                           "failed, as its Static link: line says); readelf -SW shows:\n${sections}")
