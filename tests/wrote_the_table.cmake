@@ -12,15 +12,18 @@ function(wrote_the_table what status written_file expected_file)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C cmp -- "${expected_file}" "${written_file}"
                   OUTPUT_VARIABLE compared ERROR_VARIABLE compared RESULT_VARIABLE different)
   if(NOT different EQUAL 0)
-    # "EXPECTED WRITTEN differ: byte 12, line 2", "cmp: EOF on WRITTEN after byte 57, in line 3"
-    # (", line 3" before diffutils 3.9), or "cmp: EOF on WRITTEN which is empty"
-    if(NOT different EQUAL 1 OR NOT compared MATCHES "line ([0-9]+)|which is empty")
+    # "EXPECTED WRITTEN differ: char 12, line 2"; "cmp: EOF on WRITTEN after byte 57, in line 3",
+    # where a file ends within line 3; "cmp: EOF on WRITTEN after byte 56, line 2", where it
+    # ends with line 2, so that line 3 is the first that differs; "cmp: EOF on WRITTEN which is
+    # empty", where line 1 is.
+    set(line 1)
+    if(different EQUAL 1 AND compared MATCHES "after byte [0-9]+, line ([0-9]+)\n*$")
+      math(EXPR line "${CMAKE_MATCH_1} + 1")
+    elseif(different EQUAL 1 AND compared MATCHES ", (in )?line ([0-9]+)\n*$")
+      set(line ${CMAKE_MATCH_2})
+    elseif(NOT different EQUAL 1 OR NOT compared MATCHES "which is empty")
       message(FATAL_ERROR "could not compare ${written_file} with ${expected_file}: cmp exited with "
                           "${different} and said: ${compared}")
-    endif()
-    set(line 1)
-    if(CMAKE_MATCH_1)
-      set(line ${CMAKE_MATCH_1})
     endif()
     foreach(file IN ITEMS expected written)
       execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C sed -n "${line}{l 0;q}" "${${file}_file}"
