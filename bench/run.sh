@@ -45,8 +45,8 @@ count_after() { # count_after OPTION VALUE: VALUE, which must be a whole number 
 while (($#)); do
   case $1 in
   --quick) rounds=1 runs=10 warmup=2 ;;
-  --rounds) rounds=$(count_after "$1" "${2:-}") && shift ;;
-  --runs) runs=$(count_after "$1" "${2:-}") && shift ;;
+  --rounds) rounds=$(count_after "$1" "${2:-}") || exit 2; shift ;;
+  --runs) runs=$(count_after "$1" "${2:-}") || exit 2; shift ;;
   --build-only) build_only=true ;;
   --compare)
     [[ ${2:-} == ?*=?* ]] || usage
