@@ -5,8 +5,12 @@
    paths of a CPU without AVX2), and standard output on /dev/null. x86-64 Linux only; used
    by tools/startup_layout.py and the start-up guard (tests/startup.cmake).
      startup_trace [-o ADDRESSES] PROGRAM [NAME=VALUE...]
-   writes the addresses to standard output, or to the file ADDRESSES. */
+   writes the addresses to standard output, or to the file ADDRESSES. The program gets every
+   signal it would get untraced, and dies of it as it would; startup_trace exits 0 only when
+   the program exited with 0, and otherwise says how it ended and exits 1. Killing
+   startup_trace kills the program too. */
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdint.h>
@@ -65,24 +69,47 @@ int main(int argc, char** argv)
     }
     int status = 0;
     waitpid(child, &status, 0); /* stopped at the exec */
+    /* A tracer that dies (killed at a time limit, say) takes the program with it. */
+    if (WIFSTOPPED(status) && ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)PTRACE_O_EXITKILL) != 0) {
+        perror("startup_trace: ptrace");
+        kill(child, SIGKILL);
+        return 1;
+    }
     unsigned long steps = 0;
     while (WIFSTOPPED(status)) {
-        struct user_regs_struct registers;
-        if (ptrace(PTRACE_GETREGS, child, NULL, &registers) == 0 && first_time(registers.rip)) {
-            printf("%llx\n", (unsigned long long)registers.rip);
+        /* A stop for any signal but the single step's own SIGTRAP is the signal on its way to
+           the program: it is passed on, or a crash would fault again forever. A stop with no
+           signal information is a group stop (SIGSTOP and the like), which has been delivered. */
+        int passed_on = 0;
+        siginfo_t signal_info;
+        if (WSTOPSIG(status) != SIGTRAP && ptrace(PTRACE_GETSIGINFO, child, NULL, &signal_info) == 0) {
+            passed_on = WSTOPSIG(status);
+        } else if (WSTOPSIG(status) == SIGTRAP) {
+            struct user_regs_struct registers;
+            if (ptrace(PTRACE_GETREGS, child, NULL, &registers) == 0 && first_time(registers.rip)) {
+                printf("%llx\n", (unsigned long long)registers.rip);
+            }
+            ++steps;
         }
-        ++steps;
-        if (ptrace(PTRACE_SINGLESTEP, child, NULL, NULL) != 0) {
-            perror("ptrace");
+        if (ptrace(PTRACE_SINGLESTEP, child, NULL, (void*)(intptr_t)passed_on) != 0 && errno != ESRCH) {
+            perror("startup_trace: ptrace");
+            kill(child, SIGKILL);
             return 1;
         }
-        waitpid(child, &status, 0);
+        if (waitpid(child, &status, 0) < 0) {
+            perror("startup_trace: waitpid");
+            return 1;
+        }
     }
-    fprintf(stderr, "startup_trace: %lu instructions, exit status %d\n", steps,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (WIFSIGNALED(status)) {
+        fprintf(stderr, "startup_trace: %s was killed by signal %d (%s) after %lu instructions\n", argv[1],
+                WTERMSIG(status), strsignal(WTERMSIG(status)), steps);
+        return 1;
+    }
+    fprintf(stderr, "startup_trace: %lu instructions, exit status %d\n", steps, WEXITSTATUS(status));
     if (fflush(stdout) != 0) {
         perror("startup_trace: writing the addresses");
         return 1;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    return WEXITSTATUS(status) == 0 ? 0 : 1;
 }
