@@ -18,12 +18,21 @@
 cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)  # what it reads of the tools' output, it reads in one language
 
-# Inside main, with room for a compiler or library update but not for a regression.
-set(instruction_budget 75000)
-# The C++ library's start-up and main, beyond the C floor. A start-up that walks the unwind
-# tables (over 300,000 instructions with GCC 13 and later) is well past it.
-set(whole_run_allowance 120000)
+# The figures, measured with each release's own toolchain (its static program, and the
+# cheaper of its two C floors): instructions inside main, in the whole run, and beyond the
+# floor. A start-up that walks the unwind tables (over 300,000 instructions with GCC 13 and
+# later) is far beyond them.
+#   release          inside main   whole run   beyond the floor
+set(figures
+  "Debian 12         52429         115601      98140"
+  "Debian 13         52203         108616      74708"
+  "Debian testing    50117         104946      72605")
+# The budgets leave 5% for a compiler or library update, and no more: inside main, 5% of
+# main's figure; beyond the floor, 5% of the whole run's. A growth of 10% in either fails.
+set(margin_percent 5)
 set(expected_writes 9)
+# Each tool's run, in seconds: a program that hangs fails the guard rather than holding it.
+set(time_limit 300)
 # The CPUs start-up is traced on: as it is, and as glibc sees one without AVX-512, and one
 # without AVX2 either.
 set(cpus "as it is" "without AVX-512" "without AVX2")
@@ -35,6 +44,48 @@ foreach(setting IN ITEMS VALGRIND STRACE PROGRAM FLOORS WORK)
     message(FATAL_ERROR "startup.cmake needs -D${setting}=...")
   endif()
 endforeach()
+
+# This release's figures, from /etc/os-release; elsewhere, the largest budgets of all, said
+# as such (a release of its own should have a line above).
+set(os_id "")
+set(os_version "")
+if(EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release os_fields REGEX "^(ID|VERSION_ID)=")
+  foreach(field IN LISTS os_fields)
+    if(field MATCHES "^ID=\"?([^\"]*)\"?$")
+      set(os_id "${CMAKE_MATCH_1}")
+    elseif(field MATCHES "^VERSION_ID=\"?([^\"]*)\"?$")
+      set(os_version "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endif()
+if(os_id STREQUAL "debian" AND os_version STREQUAL "")
+  set(os_version testing)
+endif()
+set(release "")
+set(instruction_budget 0)
+set(whole_run_allowance 0)
+foreach(line IN LISTS figures)
+  string(REGEX MATCH "^Debian ([^ ]+) +([0-9]+) +([0-9]+) +([0-9]+)$" line "${line}")
+  set(name ${CMAKE_MATCH_1})
+  math(EXPR main_budget "${CMAKE_MATCH_2} + ${CMAKE_MATCH_2} * ${margin_percent} / 100")
+  math(EXPR floor_allowance "${CMAKE_MATCH_4} + ${CMAKE_MATCH_3} * ${margin_percent} / 100")
+  if(os_id STREQUAL "debian" AND os_version STREQUAL name)
+    set(release "Debian ${name}")
+    set(instruction_budget ${main_budget})
+    set(whole_run_allowance ${floor_allowance})
+    break()
+  endif()
+  if(main_budget GREATER instruction_budget)
+    set(instruction_budget ${main_budget})
+  endif()
+  if(floor_allowance GREATER whole_run_allowance)
+    set(whole_run_allowance ${floor_allowance})
+  endif()
+endforeach()
+if(release STREQUAL "")
+  set(release "no release with figures of its own (${os_id} ${os_version}): the largest budgets")
+endif()
 string(REPLACE "|" ";" floors "${FLOORS}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -43,7 +94,8 @@ file(MAKE_DIRECTORY "${WORK}")
 # streams are (the C library asks), so those are /dev/null, as in the benchmark.
 function(count_instructions program result)  # ARGN: more callgrind options
   execute_process(COMMAND env -i "${VALGRIND}" --tool=callgrind --callgrind-out-file=/dev/null ${ARGN} "${program}"
-                  INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_VARIABLE log RESULT_VARIABLE status)
+                  INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_VARIABLE log RESULT_VARIABLE status
+                  TIMEOUT ${time_limit})
   if(NOT status EQUAL 0 OR NOT log MATCHES "Collected : ([0-9]+)")
     message(FATAL_ERROR "could not count the instructions of ${program} ${ARGN}: valgrind exited with "
                         "${status} and said:\n${log}")
@@ -104,7 +156,8 @@ if(TRACER)
     list(APPEND traces COMMAND "${TRACER}" -o "${WORK}/startup-code-${index}.log" "${PROGRAM}" ${environment})
     math(EXPR index "${index} + 1")
   endforeach()
-  execute_process(${traces} INPUT_FILE /dev/null OUTPUT_QUIET ERROR_VARIABLE log RESULTS_VARIABLE statuses)
+  execute_process(${traces} INPUT_FILE /dev/null OUTPUT_QUIET ERROR_VARIABLE log RESULTS_VARIABLE statuses
+                  TIMEOUT ${time_limit})
   if(NOT statuses MATCHES "^0;0;0$")
     message(FATAL_ERROR "could not trace the code of ${PROGRAM}: ${TRACER} exited with ${statuses} (on this CPU "
                         "as it is, and told it has no AVX-512, and no AVX2) and said:\n${log}")
@@ -148,7 +201,7 @@ endif()
 set(trace "${WORK}/startup-writes.log")
 file(REMOVE "${trace}")
 execute_process(COMMAND "${STRACE}" -e trace=write -o "${trace}" "${PROGRAM}"
-                OUTPUT_QUIET ERROR_VARIABLE log RESULT_VARIABLE status)
+                OUTPUT_QUIET ERROR_VARIABLE log RESULT_VARIABLE status TIMEOUT ${time_limit})
 if(NOT status EQUAL 0 OR NOT EXISTS "${trace}")
   message(FATAL_ERROR "could not count the write() calls of ${PROGRAM}: strace exited with ${status} and said:\n${log}")
 endif()
@@ -178,6 +231,6 @@ if(TRACER)
 else()
   set(layout "no start-up layout to check")
 endif()
-message("Guard: ${in_main} instructions inside main (budget ${instruction_budget}), ${in_all} in all, "
+message("Guard (${release}): ${in_main} instructions inside main (budget ${instruction_budget}), ${in_all} in all, "
         "${beyond_floor} more than the cheaper C floor (allowance ${whole_run_allowance}), ${layout}, "
         "${write_count} write() calls.")
