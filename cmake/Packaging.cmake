@@ -16,9 +16,8 @@ ends. The exit status is 1 when standard output cannot be written
 or closed.")
 set(CPACK_STRIP_FILES ON)
 # cpack stages the files by installing the one component they all belong to, so that the
-# list of what it installed goes to a file of its own (install_manifest_times-table.txt):
-# build/install_manifest.txt stays what `cmake --install` wrote, which uninstalling reads,
-# and may be root's after a `sudo cmake --install`.
+# list of what it installed goes to a file of its own (install_manifest_times-table.txt),
+# and the list that uninstalling reads (install_list.txt) is left alone.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME};/")
 set(CPACK_SOURCE_GENERATOR "")
 # Run by cpack once the files of a package are staged, before it archives them: the check
