@@ -3,7 +3,8 @@
 # printing the same table, and a guard on the work the program does.
 #
 #   bench/run.sh                     full run: 1000 timed runs of each command, in 10 rounds
-#   bench/run.sh --quick             a few timed runs; what CI runs
+#   bench/run.sh --quick             a few timed runs, to see that the race runs: its times
+#                                    are no comparison
 #   bench/run.sh --rounds R --runs N R rounds of N timed runs of each command
 #   bench/run.sh --build-only        builds the static contenders into $BENCH_DIR and stops
 #   bench/run.sh --compare LABEL=DIR also times the static contenders that another
@@ -89,6 +90,8 @@ build() { # build DIR [cmake options...]
   cmake --build "$work/$dir" >/dev/null
 }
 build release
+# The floor for a C++ program: the same lines through std::cout, built as the program is.
+cmake --build "$work/release" --target iostream-floor >/dev/null
 # What the start-up layout saves: the same program with start-up's code and data where the
 # linker puts them by default.
 build no-layout -DTIMES_TABLE_STARTUP_LAYOUT=OFF
@@ -123,6 +126,7 @@ contender "times-table" "$work/release/times-table"
 contender "times-table (second copy)" "$work/release/times-table"
 contender "C floor (static glibc)" "$work/floor"
 contender "C floor static-pie" "$work/floor-static-pie"
+contender "iostream floor" "$work/release/iostream-floor"
 # The program without a C library is written for x86-64 Linux only.
 if [[ $(uname -m) == x86_64 ]]; then
   cc -O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector -o "$work/bare-floor" \
@@ -141,6 +145,7 @@ for entry in "${compared[@]}"; do
   toolchain=$label
   floors_of[$label]="$label C floor|$label C floor static-pie"
   contender "$label times-table" "$dir/release/times-table"
+  contender "$label iostream floor" "$dir/release/iostream-floor"
   contender "$label times-table without the start-up layout" "$dir/no-layout/times-table"
   contender "$label times-table static-pie" "$dir/static-pie/times-table"
   contender "$label C floor" "$dir/floor"
@@ -229,6 +234,10 @@ writes_of() { # number of write() system calls
   grep -c '^write(' "$work/strace.log" || true # none is a count too
 }
 
+if ((rounds == 1 && runs < 100)); then
+  echo "bench/run.sh --quick: one round of $runs runs, to see that the race runs; its times are no comparison"
+  echo
+fi
 c_floor=$(median_of "C floor (static glibc)")
 bare_floor=$(median_of "bare floor (no C library)")
 declare -A whole_run=() in_main=() writes=()
@@ -262,6 +271,16 @@ echo "hyperfine -N${pin:+ pinned to one CPU (${pin[*]})}, $rounds rounds of $war
 echo "all copied afresh into one folder first; the median of the rounds' medians. Paired: the median over the rounds of"
 echo "each command's median over times-table's, or over the faster C floor of the toolchain that built it, in the same round."
 echo "Instructions: callgrind under env -i, for the whole run and inside main (--toggle-collect=main)."
+# What the program costs beyond the stream it writes with: over its toolchain's iostream floor.
+for i in "${!names[@]}"; do
+  name=${names[$i]}
+  [[ $name == times-table || $name == *" times-table" ]] || continue
+  floor_name="iostream floor"
+  [[ $name == times-table ]] || floor_name="${name% times-table} iostream floor"
+  awk -v name="$name" -v ratio="$(paired "$name" "$floor_name")" \
+    -v own="${whole_run[$name]}" -v floor="${whole_run[$floor_name]}" \
+    'BEGIN { printf "%s over its iostream floor, paired: %.3f; %d instructions more\n", name, ratio, own - floor }'
+done
 
 # The guard, as the release workflow runs it: the default program and this toolchain's
 # C floors, from the race's copies.
