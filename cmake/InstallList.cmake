@@ -44,6 +44,7 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+  get_filename_component(file "${file}" ABSOLUTE)  # the flat layout's "prefix/./name" as "prefix/name"
   file(SHA256 "${file}" hash)
   list(APPEND paths "${file}")
   set("kind_${file}" "${hash}")
