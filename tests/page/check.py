@@ -1,26 +1,35 @@
 #!/usr/bin/env python3
-"""Opens the web page from disk in a browser, headless, through the browser's own
-WebDriver, waits until the page says that its program has ended (or could not run), and
-fails unless it shows what is expected: standard output byte for byte, standard error, and
-the exit status, or the failure. The browser's profile and temporary files are the test's
-own, in a folder of its own in the system's temporary folder (short, since Chromium's
-socket paths must be), removed on the way out.
+"""Opens the web page from disk in a browser, headless, through the browser's own driver,
+waits until the page says that its program has ended (or could not run), and fails unless
+it shows what is expected: standard output byte for byte, standard error, and the exit
+status, or the failure.
 
-  check.py --browser chromium --program PATH --driver PATH --page PAGE
+  check.py --browser chromium|firefox|webkit --program PATH [--driver PATH] --page PAGE
            [--output FILE | --output-text TEXT] [--error-text TEXT]
            (--status N | --failure REGEX) [--timeout SECONDS]
 
-TEXT takes \\t and \\n. Without --error-text, standard error must be empty.
+TEXT takes \\t and \\n. Without --error-text, standard error must be empty. The browsers
+and their drivers, all Debian's:
+  chromium  PATH: chromium; --driver: chromedriver, through Python's Selenium
+  firefox   PATH: firefox-esr, through its own Marionette protocol, with Perl's
+            Firefox::Marionette (marionette.pl beside this file); no --driver
+  webkit    PATH: WebKitGTK's MiniBrowser; --driver: WebKitWebDriver, through Selenium,
+            on an X display of the test's own (Xvfb)
+
+Each browser's profile, cache, temporary files and display are the test's own, in a
+folder of its own in the system's temporary folder (short, since Chromium's socket paths
+must be), and are gone on the way out.
 
 Where the kernel gives user namespaces (or the user is root), the browser runs in a
-network namespace of its own, with only a loopback device, which the WebDriver needs:
-the page must work with no network. Where it refuses them (inside a chroot, or a
-container that blocks them), the test runs without that namespace and, for a user other
-than root, without Chromium's sandbox, which needs them too, and says so.
+network namespace of its own, with only a loopback device, which the drivers need: the
+page must work with no network. Where it refuses them (inside a chroot, or a container
+that blocks them), the test runs without that namespace, and without the browser's
+sandbox where that needs them too, and says so.
 """
 import argparse
 import ctypes
 import fcntl
+import json
 import os
 import re
 import shutil
@@ -36,6 +45,16 @@ CLONE_NEWNET = 0x40000000
 SIOCGIFFLAGS = 0x8913
 SIOCSIFFLAGS = 0x8914
 IFF_UP = 0x1
+
+# Run in the page once it has loaded: whether the program has ended, and what the page shows.
+ENDED = "const state = document.getElementById('status').dataset; return 'exitStatus' in state || 'failed' in state;"
+SHOWN = """
+const text = (id) => document.getElementById(id).textContent;
+const status = document.getElementById('status');
+return {output: text('standard-output'), error: text('standard-error'), ending: status.textContent,
+        exitStatus: status.dataset.exitStatus === undefined ? null : status.dataset.exitStatus,
+        failed: 'failed' in status.dataset};
+"""
 
 
 def fail(message):
@@ -67,6 +86,106 @@ def without_network():
     return None
 
 
+def file_url(path):
+    return "file://" + "/".join(
+        part.replace("%", "%25").replace(" ", "%20").replace("#", "%23").replace("?", "%3F")
+        for part in os.path.abspath(path).split("/"))
+
+
+def log_of(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+    except OSError:
+        return ""
+
+
+def read_with_selenium(arguments, work, url, unsandboxed):
+    from selenium import webdriver
+    from selenium.common.exceptions import TimeoutException, WebDriverException
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    driver_log = f"{work}/driver.log"
+    try:
+        if arguments.browser == "chromium":
+            from selenium.webdriver.chrome.service import Service
+            options = webdriver.ChromeOptions()
+            options.binary_location = arguments.program
+            # No traffic of the browser's own (updates, sync), which would only be refused.
+            for option in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                           "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
+                           f"--user-data-dir={work}/profile"):
+                options.add_argument(option)
+            if os.getuid() == 0 or unsandboxed:
+                # Chromium will not run its sandbox as root, and without user namespaces it has none.
+                options.add_argument("--no-sandbox")
+            driver = webdriver.Chrome(service=Service(executable_path=arguments.driver, log_path=driver_log),
+                                      options=options)
+        else:
+            options = webdriver.WebKitGTKOptions()
+            options.binary_location = arguments.program
+            options.add_argument("--automation")
+            driver = webdriver.WebKitGTK(executable_path=arguments.driver, options=options,
+                                         service_log_path=driver_log)
+    except WebDriverException as error:
+        fail(f"could not start {arguments.program} through {arguments.driver}: {error.msg}\n{log_of(driver_log)}")
+    try:
+        driver.get(url)
+        try:
+            WebDriverWait(driver, arguments.timeout, poll_frequency=0.1).until(lambda d: d.execute_script(ENDED))
+        except TimeoutException:
+            status = driver.execute_script("return document.getElementById('status').textContent")
+            fail(f"the page ({url}) did not say within {arguments.timeout} s that its program ended; "
+                 f"it says: [{status}]")
+        return driver.execute_script(SHOWN)
+    finally:
+        driver.quit()
+
+
+def read_with_marionette(arguments, url):
+    helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "marionette.pl")
+    ran = subprocess.run(["perl", helper, arguments.program, url, str(arguments.timeout), ENDED, SHOWN],
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True, check=False)
+    if ran.returncode != 0:
+        fail(f"could not read the page ({url}) in {arguments.program} through Marionette: marionette.pl exited "
+             f"with {ran.returncode} and said:\n{ran.stderr}")
+    return json.loads(ran.stdout)
+
+
+def own_display(work):
+    """Starts Xvfb on a display that no other server has, and returns it with its number."""
+    ready_read, ready_write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(ready_write), "-nolisten", "tcp", "-screen", "0",
+                               "1280x1024x24"], pass_fds=[ready_write], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=open(f"{work}/xvfb.log", "w", encoding="utf-8"))
+    os.close(ready_write)
+    number = b""
+    while not number.endswith(b"\n"):
+        byte = os.read(ready_read, 1)
+        if not byte:
+            server.kill()
+            fail(f"Xvfb did not start: {log_of(f'{work}/xvfb.log')}")
+        number += byte
+    os.close(ready_read)
+    return server, f":{number.decode().strip()}"
+
+
+def read_page(arguments, work, unsandboxed):
+    url = file_url(arguments.page)
+    if arguments.browser == "firefox":
+        return read_with_marionette(arguments, url)
+    if arguments.browser == "chromium":
+        return read_with_selenium(arguments, work, url, unsandboxed)
+    server, os.environ["DISPLAY"] = own_display(work)
+    if unsandboxed:
+        os.environ["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"  # its sandbox needs user namespaces
+    try:
+        return read_with_selenium(arguments, work, url, unsandboxed)
+    finally:
+        server.terminate()
+        server.wait()
+
+
 def first_difference(expected, written):
     """The first line that differs, as both, in Python's escapes."""
     expected_lines = expected.splitlines(keepends=True)
@@ -79,58 +198,14 @@ def first_difference(expected, written):
     return "differing"
 
 
-def read_page(arguments, isolation_note):
-    from selenium import webdriver
-    from selenium.common.exceptions import TimeoutException, WebDriverException
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.support.ui import WebDriverWait
-
-    options = webdriver.ChromeOptions()
-    options.binary_location = arguments.program
-    # No traffic of the browser's own (updates, sync), which would only be refused.
-    for option in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                   "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
-                   f"--user-data-dir={arguments.work}/profile"):
-        options.add_argument(option)
-    if os.getuid() == 0 or isolation_note:
-        # Chromium will not run its sandbox as root, and without user namespaces it has none.
-        options.add_argument("--no-sandbox")
-    service = Service(executable_path=arguments.driver, log_path=f"{arguments.work}/driver.log")
-    url = "file://" + "/".join(
-        part.replace("%", "%25").replace(" ", "%20").replace("#", "%23").replace("?", "%3F")
-        for part in os.path.abspath(arguments.page).split("/"))
-    try:
-        driver = webdriver.Chrome(service=service, options=options)
-    except WebDriverException as error:
-        log = open(f"{arguments.work}/driver.log", encoding="utf-8", errors="replace").read()
-        fail(f"could not start {arguments.program} through {arguments.driver}: {error.msg}\n{log}")
-    try:
-        driver.get(url)
-        ended = "const state = document.getElementById('status').dataset; return 'exitStatus' in state || 'failed' in state"
-        try:
-            WebDriverWait(driver, arguments.timeout, poll_frequency=0.1).until(lambda d: d.execute_script(ended))
-        except TimeoutException:
-            status = driver.execute_script("return document.getElementById('status').textContent")
-            fail(f"the page ({url}) did not say within {arguments.timeout} s that its program ended; "
-                 f"it says: [{status}]")
-        return driver.execute_script("""
-            const text = (id) => document.getElementById(id).textContent;
-            const status = document.getElementById('status');
-            return {output: text('standard-output'), error: text('standard-error'), ending: status.textContent,
-                    exitStatus: status.dataset.exitStatus ?? null, failed: 'failed' in status.dataset};
-        """)
-    finally:
-        driver.quit()
-
-
 def main():
     # Stopped (by ctest's time limit, say), it still cleans up on the way out.
     for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
         signal.signal(number, lambda received, _: sys.exit(128 + received))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--browser", required=True, choices=["chromium"])
+    parser.add_argument("--browser", required=True, choices=["chromium", "firefox", "webkit"])
     parser.add_argument("--program", required=True)
-    parser.add_argument("--driver", required=True)
+    parser.add_argument("--driver")
     parser.add_argument("--page", required=True)
     expected_output = parser.add_mutually_exclusive_group(required=True)
     expected_output.add_argument("--output")
@@ -141,26 +216,33 @@ def main():
     ending.add_argument("--failure")
     parser.add_argument("--timeout", type=float, default=60)
     arguments = parser.parse_args()
+    if arguments.browser != "firefox" and not arguments.driver:
+        parser.error(f"--browser {arguments.browser} needs --driver")
 
     if arguments.output is not None:
         with open(arguments.output, encoding="utf-8", newline="") as expected_file:
             expected = expected_file.read()
     else:
         expected = unescaped(arguments.output_text)
-    isolation_note = without_network()
-    if isolation_note:
-        sandbox = "" if os.getuid() == 0 else " and without Chromium's sandbox"
-        print(f"check.py: the kernel refuses user namespaces here ({isolation_note}): the page runs with the "
-              f"network of this machine{sandbox}", file=sys.stderr)
+    refused = without_network()
+    unsandboxed = refused is not None and os.getuid() != 0
+    if refused:
+        sandbox = f" and without {arguments.browser}'s sandbox" if unsandboxed else ""
+        print(f"check.py: the kernel refuses user namespaces here ({refused}): the page runs with the network of "
+              f"this machine{sandbox}", file=sys.stderr)
 
-    arguments.work = tempfile.mkdtemp(prefix="times-table-page.")
-    # The driver's and the browser's own temporary files go in the work folder too.
-    os.environ["TMPDIR"] = arguments.work
-    tempfile.tempdir = arguments.work
+    work = tempfile.mkdtemp(prefix="times-table-page.")
+    # The browsers' and drivers' own files go in the work folder: temporary files, profiles,
+    # caches and settings.
+    for variable, folder in (("TMPDIR", ""), ("HOME", "home"), ("XDG_CACHE_HOME", "cache"),
+                             ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "run")):
+        os.environ[variable] = os.path.join(work, folder)
+        os.makedirs(os.environ[variable], mode=0o700, exist_ok=True)
+    tempfile.tempdir = work
     try:
-        shown = read_page(arguments, isolation_note)
+        shown = read_page(arguments, work, unsandboxed)
     finally:
-        shutil.rmtree(arguments.work, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
     what = f"the page in {arguments.browser}"
     problems = []
