@@ -29,6 +29,7 @@ sandbox where that needs them too, and says so.
 import argparse
 import ctypes
 import fcntl
+import inspect
 import json
 import os
 import re
@@ -106,9 +107,15 @@ def read_with_selenium(arguments, work, url, unsandboxed):
     from selenium.webdriver.support.ui import WebDriverWait
 
     driver_log = f"{work}/driver.log"
+
+    def service(module):  # the driver's Service, in the words of this Selenium (4.8 or later)
+        words = inspect.signature(module.Service.__init__).parameters
+        log = {"log_output": driver_log} if "log_output" in words else {"log_path": driver_log}
+        return module.Service(executable_path=arguments.driver, **log)
+
     try:
         if arguments.browser == "chromium":
-            from selenium.webdriver.chrome.service import Service
+            from selenium.webdriver.chrome import service as chrome_service
             options = webdriver.ChromeOptions()
             options.binary_location = arguments.program
             # No traffic of the browser's own (updates, sync), which would only be refused.
@@ -119,14 +126,17 @@ def read_with_selenium(arguments, work, url, unsandboxed):
             if os.getuid() == 0 or unsandboxed:
                 # Chromium will not run its sandbox as root, and without user namespaces it has none.
                 options.add_argument("--no-sandbox")
-            driver = webdriver.Chrome(service=Service(executable_path=arguments.driver, log_path=driver_log),
-                                      options=options)
+            driver = webdriver.Chrome(service=service(chrome_service), options=options)
         else:
+            from selenium.webdriver.webkitgtk import service as webkit_service
             options = webdriver.WebKitGTKOptions()
             options.binary_location = arguments.program
             options.add_argument("--automation")
-            driver = webdriver.WebKitGTK(executable_path=arguments.driver, options=options,
-                                         service_log_path=driver_log)
+            if "service" in inspect.signature(webdriver.WebKitGTK.__init__).parameters:
+                driver = webdriver.WebKitGTK(options=options, service=service(webkit_service))
+            else:  # Selenium 4.8, Debian 12's
+                driver = webdriver.WebKitGTK(executable_path=arguments.driver, options=options,
+                                             service_log_path=driver_log)
     except WebDriverException as error:
         fail(f"could not start {arguments.program} through {arguments.driver}: {error.msg}\n{log_of(driver_log)}")
     try:
