@@ -40,6 +40,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 CLONE_NEWUSER = 0x10000000
 CLONE_NEWNET = 0x40000000
@@ -196,6 +197,37 @@ def read_page(arguments, work, unsandboxed):
         server.wait()
 
 
+def adopt_orphans():
+    """Makes this process the parent of every process its children leave behind (a
+    browser's helpers outlive its driver's quit), so that it can wait for them."""
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def end_descendants(grace=10):
+    """Waits for every process left, for GRACE seconds at most, then kills what remains."""
+    deadline = time.monotonic() + grace
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0 and time.monotonic() > deadline:
+            for entry in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as stat:
+                        parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+                except (OSError, ValueError, IndexError):
+                    continue
+                if parent == os.getpid():
+                    try:
+                        os.kill(int(entry), signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+        elif pid == 0:
+            time.sleep(0.05)
+
+
 def first_difference(expected, written):
     """The first line that differs, as both, in Python's escapes."""
     expected_lines = expected.splitlines(keepends=True)
@@ -249,9 +281,11 @@ def main():
         os.environ[variable] = os.path.join(work, folder)
         os.makedirs(os.environ[variable], mode=0o700, exist_ok=True)
     tempfile.tempdir = work
+    adopt_orphans()
     try:
         shown = read_page(arguments, work, unsandboxed)
     finally:
+        end_descendants()
         shutil.rmtree(work, ignore_errors=True)
 
     what = f"the page in {arguments.browser}"
