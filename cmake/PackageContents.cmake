@@ -1,31 +1,12 @@
 # Run by cpack for each package, once its files are staged and before they are archived.
 
 # The step after archiving (ReproduciblePackages.cmake) needs strip-nondeterminism for the
-# .deb and the .zip: stop before making a package that would not be reproducible.
-if(DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_GENERATOR MATCHES "^(DEB|ZIP)$")
+# .zip: stop before making a package that would not be reproducible.
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_GENERATOR STREQUAL "ZIP")
   find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
   if(NOT STRIP_NONDETERMINISM_PROGRAM)
     message(FATAL_ERROR "SOURCE_DATE_EPOCH is set, but strip-nondeterminism is not installed "
-                        "(Debian package strip-nondeterminism): the packages would not be reproducible")
-  endif()
-endif()
-
-# The .deb carries what Debian asks of every package, laid out from the root: the
-# copyright file, the changelog and, for the static program, the note that tells lintian
-# the static link is deliberate. The licence is in the copyright file, as Debian keeps it.
-if(CPACK_GENERATOR STREQUAL "DEB")
-  set(packaging "${CPACK_TIMES_TABLE_SOURCE_DIR}/packaging/debian")
-  set(doc "${CPACK_TEMPORARY_DIRECTORY}/usr/share/doc/${CPACK_PACKAGE_NAME}")
-  file(REMOVE "${doc}/LICENSE")
-  configure_file("${packaging}/copyright" "${doc}/copyright" COPYONLY)
-  # The changelog's entry is dated the day of the release, as Debian writes dates.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date --utc --rfc-email --date=${CPACK_TIMES_TABLE_RELEASE_DATE}
-                  OUTPUT_VARIABLE changelog_date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  configure_file("${packaging}/changelog.in" "${doc}/changelog" @ONLY)
-  execute_process(COMMAND gzip -9nf changelog WORKING_DIRECTORY "${doc}" COMMAND_ERROR_IS_FATAL ANY)
-  if(CPACK_TIMES_TABLE_STATIC)
-    configure_file("${packaging}/lintian-overrides"
-                   "${CPACK_TEMPORARY_DIRECTORY}/usr/share/lintian/overrides/${CPACK_PACKAGE_NAME}" COPYONLY)
+                        "(Debian package strip-nondeterminism): the package would not be reproducible")
   endif()
 endif()
 

@@ -2,9 +2,8 @@
 # CPack leaves to the build machine the same for every build. CPack takes every
 # timestamp inside the archives from SOURCE_DATE_EPOCH, but it lists the entries of the
 # .tar.gz and the .zip in the file system's order and records the builder as their
-# owner, writes the .zip's times in local time, and gives the .deb's own ar headers the
-# builder's umask. Without SOURCE_DATE_EPOCH the packages carry the build's time anyway,
-# and this leaves them as CPack made them.
+# owner, and writes the .zip's times in local time. Without SOURCE_DATE_EPOCH the packages
+# carry the build's time anyway, and this leaves them as CPack made them.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   return()
 endif()
@@ -22,20 +21,13 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       COMMAND gzip -9n
       OUTPUT_FILE ${package}
       COMMAND_ERROR_IS_FATAL ANY)
-  elseif(package MATCHES "\\.(zip|deb)$")
+  elseif(package MATCHES "\\.zip$")
     # Debian's strip-nondeterminism sorts the .zip's entries, clears their owners and sets
-    # their times (in UTC) and modes, and in the .deb's ar headers sets the time, owner and
-    # modes.
-    # (PackageContents.cmake has made sure it is installed.)
+    # their times (in UTC) and modes (PackageContents.cmake has made sure it is installed).
     find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
-    if(package MATCHES "\\.zip$")
-      set(type zip)
-    else()
-      set(type ar)  # a .deb is an ar archive; the ar normaliser is off unless asked for
-    endif()
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${STRIP_NONDETERMINISM_PROGRAM}
-              --type ${type} --normalizers +${type} --timestamp ${epoch} ${package}
+              --type zip --normalizers +zip --timestamp ${epoch} ${package}
       COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()
