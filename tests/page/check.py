@@ -4,15 +4,15 @@ waits until the page says that its program has ended (or could not run), and fai
 it shows what is expected: standard output byte for byte, standard error, and the exit
 status, or the failure.
 
-  check.py --browser chromium|firefox|webkit --program PATH [--driver PATH] --page PAGE
+  check.py --browser chromium|firefox|webkit --program PATH --driver PATH --page PAGE
            [--output FILE | --output-text TEXT] [--error-text TEXT]
            (--status N | --failure REGEX) [--timeout SECONDS]
 
 TEXT takes \\t and \\n. Without --error-text, standard error must be empty. The browsers
 and their drivers, all Debian's:
   chromium  PATH: chromium; --driver: chromedriver, through Python's Selenium
-  firefox   PATH: firefox-esr, through its own Marionette protocol, with Perl's
-            Firefox::Marionette (marionette.pl beside this file); no --driver
+  firefox   PATH: firefox-esr, through its own Marionette protocol; --driver: a perl
+            with Firefox::Marionette, which runs marionette.pl beside this file
   webkit    PATH: WebKitGTK's MiniBrowser; --driver: WebKitWebDriver, through Selenium,
             on an X display of the test's own (Xvfb)
 
@@ -155,7 +155,7 @@ def read_with_selenium(arguments, work, url, unsandboxed):
 
 def read_with_marionette(arguments, url):
     helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "marionette.pl")
-    ran = subprocess.run(["perl", helper, arguments.program, url, str(arguments.timeout), ENDED, SHOWN],
+    ran = subprocess.run([arguments.driver, helper, arguments.program, url, str(arguments.timeout), ENDED, SHOWN],
                          stdin=subprocess.DEVNULL, capture_output=True, text=True, check=False)
     if ran.returncode != 0:
         fail(f"could not read the page ({url}) in {arguments.program} through Marionette: marionette.pl exited "
@@ -247,7 +247,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--browser", required=True, choices=["chromium", "firefox", "webkit"])
     parser.add_argument("--program", required=True)
-    parser.add_argument("--driver")
+    parser.add_argument("--driver", required=True)
     parser.add_argument("--page", required=True)
     expected_output = parser.add_mutually_exclusive_group(required=True)
     expected_output.add_argument("--output")
@@ -258,8 +258,6 @@ def main():
     ending.add_argument("--failure")
     parser.add_argument("--timeout", type=float, default=60)
     arguments = parser.parse_args()
-    if arguments.browser != "firefox" and not arguments.driver:
-        parser.error(f"--browser {arguments.browser} needs --driver")
 
     if arguments.output is not None:
         with open(arguments.output, encoding="utf-8", newline="") as expected_file:
