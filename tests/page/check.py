@@ -163,22 +163,24 @@ def read_with_marionette(arguments, url):
     return json.loads(ran.stdout)
 
 
-def own_display(work):
-    """Starts Xvfb on a display that no other server has, and returns it with its number."""
-    ready_read, ready_write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(ready_write), "-nolisten", "tcp", "-screen", "0",
-                               "1280x1024x24"], pass_fds=[ready_write], stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=open(f"{work}/xvfb.log", "w", encoding="utf-8"))
-    os.close(ready_write)
-    number = b""
-    while not number.endswith(b"\n"):
-        byte = os.read(ready_read, 1)
-        if not byte:
-            server.kill()
-            fail(f"Xvfb did not start: {log_of(f'{work}/xvfb.log')}")
-        number += byte
-    os.close(ready_read)
-    return server, f":{number.decode().strip()}"
+def own_display(work, attempts=3):
+    """Starts Xvfb on a display that no other server has, and returns it with its number.
+    Xvfb started beside others at once sometimes fails to compile its keymap and exits;
+    it is started again, up to ATTEMPTS times."""
+    log_path = f"{work}/xvfb.log"
+    for _ in range(attempts):
+        ready_read, ready_write = os.pipe()
+        with open(log_path, "w", encoding="utf-8") as log:
+            server = subprocess.Popen(["Xvfb", "-displayfd", str(ready_write), "-nolisten", "tcp", "-screen", "0",
+                                       "1280x1024x24"], pass_fds=[ready_write], stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=log)
+        os.close(ready_write)
+        with os.fdopen(ready_read, "rb") as ready:
+            number = ready.readline().decode().strip()
+        if number:
+            return server, f":{number}"
+        server.wait()
+    fail(f"Xvfb did not start, {attempts} times; the last said: {log_of(log_path)}")
 
 
 def read_page(arguments, work, unsandboxed):
