@@ -3,9 +3,9 @@
 #
 #   - a chroot is a minbase Debian of the release asked for, made by mmdebstrap in the
 #     run's folder from this machine's mirror (or mmdebstrap's own, where it names none),
-#     with the machine's own apt settings: the files that no package owns, such as one
-#     that accepts testing's Release file past its Valid-Until date (a package's conffile
-#     would stop that package's install in the chroot at dpkg's question);
+#     with the machine's own apt settings (`tools/debian apt-settings`: the files that no
+#     package owns; a package's conffile would stop that package's install in the chroot
+#     at dpkg's question);
 #   - with locales, it has those languages, and a user, newcomer, who may use sudo;
 #   - it is entered one way, as a container is: in_chroot makes it the root of a mount
 #     namespace of the command's own (pivot_root), with /proc, a private devpts and a
@@ -20,12 +20,14 @@ chroot_root=""
 # make_chroot RELEASE [LOCALE...]: the chroot in $CI_RUN_DIR/RELEASE, with the LOCALEs and
 # newcomer where any are named
 make_chroot() {
-  local mirror setting options=() hooks=()
+  local mirror settings options=() hooks=()
   mirror=$(tools/debian mirror)
+  settings=$(tools/debian apt-settings)
   chroot_root=$CI_RUN_DIR/$1
-  for setting in /etc/apt/apt.conf.d/*; do
-    [[ ! -f $setting ]] || dpkg-query --search "$setting" >/dev/null 2>&1 || options+=("--aptopt=$setting")
-  done
+  if [[ -n $settings ]]; then
+    mapfile -t options <<<"$settings"
+    options=("${options[@]/#/--aptopt=}")
+  fi
   if (($# > 1)); then
     options+=(--include='sudo,locales')
     # The hooks' own $1 is the chroot; what they are given is in their environment.

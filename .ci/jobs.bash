@@ -78,11 +78,9 @@ stop_jobs() {
 # side_by_side SUMMARY COMMAND NAME...: runs `COMMAND NAME` for each NAME at once, each with
 # its output in build-logs/NAME.log; then prints the lines of each log that match the
 # regular expression SUMMARY, or the whole log of one that failed, and fails if any did,
-# leaving their names in failed.
-failed=()
+# naming them.
 side_by_side() {
-  local summary=$1 command=$2 name
-  failed=()
+  local summary=$1 command=$2 name failed=()
   shift 2
   mkdir -p build-logs
   for name; do
