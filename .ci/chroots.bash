@@ -76,10 +76,14 @@ in_chroot() {
 }
 
 # clone_into_chroot USER [FOLDER]: a clone of this one in the user's home (in times-table,
-# or FOLDER), owned by them, as their home is
+# or FOLDER), owned by them, as their home is. git refuses to read a repository that
+# someone else owns unless a global or system setting says it is safe (Debian 12's git
+# reads it from no -c), as root's run in a user's clone needs: a global setting of the
+# chroot's own.
 clone_into_chroot() {
-  local home folder=${2:-times-table}
+  local home folder=${2:-times-table} settings=$chroot_root.gitconfig
   home=$(home_of "$1")
-  git clone --quiet "$PWD" "$chroot_root$home/$folder"
+  printf '[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' "$PWD" "$PWD" >"$settings"
+  GIT_CONFIG_GLOBAL=$settings git clone --quiet "$PWD" "$chroot_root$home/$folder"
   chown -R "$(stat -c %u:%g "$chroot_root$home")" "$chroot_root$home/$folder"
 }
