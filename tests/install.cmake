@@ -3,7 +3,8 @@
 # they belong.
 #   cmake -DBUILD_DIR=build -DCONFIG=Release -DPREFIX=/tmp/x -DEMULATOR= -DPLATFORM=linux -DPROGRAM_NAME=times-table
 #         -DEXPECTED_OUTPUT=table.txt -P install.cmake
-# EMULATOR is the command that runs the program, as a CMake list (empty for a native build).
+# EMULATOR is the command that runs the program, as a CMake list (empty for a native build);
+# RUN_LEFT_OUT, if set, says why the program cannot run here, and only the files are checked.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${PREFIX}"
@@ -24,6 +25,11 @@ foreach(installed IN LISTS program documents)
     message(FATAL_ERROR "${installed} was not installed")
   endif()
 endforeach()
+
+if(RUN_LEFT_OUT)
+  message(STATUS "The installed files are all there; the program is not run: ${RUN_LEFT_OUT}")
+  return()
+endif()
 
 # Compared as files: execute_process and file(READ) would both drop the CR of a CR LF.
 execute_process(COMMAND ${EMULATOR} "${PREFIX}/${program}" INPUT_FILE /dev/null
