@@ -42,9 +42,15 @@ if(NOT status EQUAL 0)
   string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-deprecated")
   set(CMAKE_C_FLAGS_INIT -Wno-deprecated)
 endif()
-# The binutils do not know WebAssembly; LLVM's own tools do.
-find_program(CMAKE_STRIP NAMES llvm-strip)
-find_program(CMAKE_OBJCOPY NAMES llvm-objcopy)
+# The binutils do not know WebAssembly; LLVM's own tools do. A configure that ran before
+# LLVM was installed may have cached the binutils' tools, which are looked for again.
+foreach(tool IN ITEMS STRIP OBJCOPY)
+  string(TOLOWER ${tool} name)
+  if(CMAKE_${tool} AND NOT CMAKE_${tool} MATCHES "llvm-${name}[^/]*$")
+    unset(CMAKE_${tool} CACHE)
+  endif()
+  find_program(CMAKE_${tool} NAMES llvm-${name})
+endforeach()
 
 set(CMAKE_FIND_ROOT_PATH /usr/lib/${TIMES_TABLE_WASI_TRIPLE} /usr/include/${TIMES_TABLE_WASI_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
