@@ -35,7 +35,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto time_limit = std::chrono::seconds(10);
+// A guard against a program that hangs (waiting for input, say), not a speed test: a loaded
+// machine with two CPUs can take many seconds to start Wine or node, and a hung program
+// fails all the same, only later.
+constexpr auto time_limit = std::chrono::seconds(60);
 constexpr std::size_t read_size = 65536;  // all that a default pipe holds
 constexpr std::size_t terminal_name_size = 128;
 // What the child exits with when it cannot become the program, as a shell would.

@@ -101,7 +101,7 @@ struct ProgramUnderTest {
 // are wrong (an unknown variable, a platform that is none, an emulator not on PATH).
 const ProgramUnderTest& program_under_test();
 
-// Runs the program under test; never waits longer than a few seconds.
+// Runs the program under test; never waits longer than its time limit (a minute).
 Outcome run_times_table(const Launch& launch);
 
 // True when this process may mount file systems in a mount namespace of its own (as root),
