@@ -1,5 +1,6 @@
 /* Dies of a signal while the start-up tracer steps through it: by a fault (BY_FAULT), or by
-   a SIGTERM it sends itself. The tracer must pass the signal on and fail, naming it. */
+   a signal it sends itself (SIGNAL: SIGTERM, or the SIGTRAP that the tracer's own steps
+   also stop with). The tracer must pass the signal on and fail, naming it. */
 #include <signal.h>
 
 int main(void)
@@ -8,7 +9,7 @@ int main(void)
     volatile int* volatile nowhere = 0;
     return *nowhere;
 #else
-    raise(SIGTERM);
+    raise(SIGNAL);
     return 0;
 #endif
 }

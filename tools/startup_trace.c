@@ -6,7 +6,8 @@
    by tools/startup_layout.py and the start-up guard (tests/startup.cmake).
      startup_trace [-o ADDRESSES] PROGRAM [NAME=VALUE...]
    writes the addresses to standard output, or to the file ADDRESSES. The program gets every
-   signal it would get untraced, and dies of it as it would; startup_trace exits 0 only when
+   signal that reaches it, a SIGTRAP of its own included, and dies of it as it would
+   untraced; startup_trace exits 0 only when
    the program exited with 0, and otherwise says how it ended and exits 1. Killing
    startup_trace kills the program too. */
 #define _GNU_SOURCE
@@ -76,15 +77,24 @@ int main(int argc, char** argv)
         return 1;
     }
     unsigned long steps = 0;
+    int at_exec = 1; /* the first stop is the exec's own SIGTRAP, which is not the program's */
     while (WIFSTOPPED(status)) {
         /* A stop for any signal but the single step's own SIGTRAP is the signal on its way to
-           the program: it is passed on, or a crash would fault again forever. A stop with no
-           signal information is a group stop (SIGSTOP and the like), which has been delivered. */
+           the program: it is passed on, or a crash would fault again forever. The step's trap
+           is TRAP_TRACE, or TRAP_BRKPT after a system call; a SIGTRAP that the program raises,
+           gets from kill or takes at an int3 (SI_TKILL, SI_USER, SI_KERNEL) is the program's.
+           A stop with no signal information is a group stop (SIGSTOP and the like), which has
+           been delivered. */
         int passed_on = 0;
         siginfo_t signal_info;
-        if (WSTOPSIG(status) != SIGTRAP && ptrace(PTRACE_GETSIGINFO, child, NULL, &signal_info) == 0) {
+        const int has_info = ptrace(PTRACE_GETSIGINFO, child, NULL, &signal_info) == 0;
+        const int own_step = WSTOPSIG(status) == SIGTRAP &&
+                             (at_exec || (has_info && (signal_info.si_code == TRAP_TRACE ||
+                                                       signal_info.si_code == TRAP_BRKPT)));
+        at_exec = 0;
+        if (!own_step && has_info) {
             passed_on = WSTOPSIG(status);
-        } else if (WSTOPSIG(status) == SIGTRAP) {
+        } else if (own_step) {
             struct user_regs_struct registers;
             if (ptrace(PTRACE_GETREGS, child, NULL, &registers) == 0 && first_time(registers.rip)) {
                 printf("%llx\n", (unsigned long long)registers.rip);
