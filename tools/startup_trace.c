@@ -7,7 +7,8 @@
      startup_trace [-o ADDRESSES] PROGRAM [NAME=VALUE...]
    writes the addresses to standard output, or to the file ADDRESSES. The program gets every
    signal that reaches it, a SIGTRAP of its own included, and dies of it as it would
-   untraced; startup_trace exits 0 only when
+   untraced (but a stop signal, which does not hold it here, and a child it forks is not
+   traced: the program under test does neither); startup_trace exits 0 only when
    the program exited with 0, and otherwise says how it ended and exits 1. Killing
    startup_trace kills the program too. */
 #define _GNU_SOURCE
