@@ -89,9 +89,9 @@ int main(int argc, char** argv)
         int passed_on = 0;
         siginfo_t signal_info;
         const int has_info = ptrace(PTRACE_GETSIGINFO, child, NULL, &signal_info) == 0;
-        const int own_step = WSTOPSIG(status) == SIGTRAP &&
-                             (at_exec || (has_info && (signal_info.si_code == TRAP_TRACE ||
-                                                       signal_info.si_code == TRAP_BRKPT)));
+        const int own_step =
+            WSTOPSIG(status) == SIGTRAP && (at_exec || (has_info && (signal_info.si_code == TRAP_TRACE ||
+                                                                     signal_info.si_code == TRAP_BRKPT)));
         at_exec = 0;
         if (!own_step && has_info) {
             passed_on = WSTOPSIG(status);
