@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# tools/run-docs against documents that each hide one fault: it must fail each, saying
+# where, and run a sound one to its end. Skipped (status 77) without python3-markdown-it.
+#   tests/run_docs.sh SOURCE_DIR
+set -uo pipefail
+run_docs=$1/tools/run-docs
+read -r shebang <"$run_docs" # the Python that the tool runs with
+if ! reason=$(${shebang#\#!} -c 'import markdown_it' 2>&1); then
+  echo "skipped: tools/run-docs reads Markdown with python3-markdown-it, which is not installed: ${reason##*$'\n'}"
+  exit 77
+fi
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM
+cd "$work" || exit 1
+export TMPDIR=$work/tmp # where the tool's own folder goes, to see that it is removed
+mkdir "$TMPDIR"
+failures=0
+
+# expect NAME STATUS SAYS DOCUMENT [OPTION...]: tools/run-docs OPTION... on DOCUMENT ends
+# with STATUS (0, or 1 for any failure) and its last line of standard error holds SAYS.
+expect() {
+  local name=$1 status=$2 says=$3 said ended
+  printf '%s\n' "$4" >doc.md
+  "$run_docs" "${@:5}" doc.md >out 2>err
+  ended=$?
+  said=$(tail -n 1 err)
+  if [[ $ended -eq $status && $said == *"$says"* ]]; then
+    echo "ok: $name"
+  else
+    echo "FAILED: $name: status $ended (expected $status), last line of standard error:"
+    echo "  [$said]"
+    echo "  expected it to hold [$says]; its standard output ended with:"
+    tail -n 3 out | sed 's/^/  | /'
+    failures=$((failures + 1))
+  fi
+}
+
+expect "a failure left of &&" 1 "doc.md:1: the command failed (status 1)" \
+  $'    cd /nonexistent && echo never\n    true'
+expect "a failure inside \$( )" 1 "doc.md:2: the command failed (status 1)" \
+  $'    true\n    x=$(false; echo value)'
+expect "a negated success" 1 "doc.md:1: the command failed (status 1)" '    ! true'
+expect "set +e in an earlier block" 1 "doc.md:5: the command failed (status 1)" \
+  $'    set +e\n\nThen:\n\n    false\n    true'
+expect "a return before the block's end" 1 "doc.md:1: the command returned before the end of the block" \
+  $'    return 0\n    false'
+expect "an exit before the block's end" 1 "doc.md:2: the shell exited (status 0) before the end of the block" \
+  $'    true\n    exit 0\n    true'
+expect "a background job that fails" 1 "doc.md:1: a background job of the block failed (status 1)" \
+  $'    false &\n    true'
+expect "a command killed by a signal" 1 "doc.md:1: the command failed (status 143: killed by SIGTERM)" \
+  "    sh -c 'kill -TERM \$\$'"
+expect "a block past its time limit" 1 "doc.md:1: the block was still running after 1 s" \
+  '    sleep 30' --time-limit=1
+expect "a transcript that prints otherwise" 1 "doc.md:2: the command printed otherwise than the document shows" \
+  $'```console\n$ echo 1\n2\n```'
+expect "a command bash cannot read" 1 "doc.md:2: bash cannot read the command" \
+  $'    true\n    if true; then'
+expect "a not-run mark with another comment before its block" 1 \
+  "doc.md:1: a not-run comment with no code block right after it" \
+  $'<!-- not run: an example -->\n<!-- another comment -->\n\n    touch ran' --check
+[[ ! -e ran ]] || { echo "FAILED: the block after a not-run mark and another comment ran" && failures=$((failures + 1)); }
+expect "a document that is not UTF-8" 1 "doc.md:2: not UTF-8 text" $'    true\n    echo caf\xe9'
+expect "a sound document" 0 "" "$(
+  cat <<'EOF'
+    cd "$TMPDIR/.." && export WORD=table
+    cat <<END | tr a-z A-Z >heredoc
+    times-$WORD
+    END
+    for n in 1 2; do
+      echo "$n"
+    done >loop
+    [ "$(cat heredoc)" = TIMES-TABLE ] && \
+      [ "$(cat loop)" = "$(printf '1\n2')" ]
+    sleep 0.2 &
+
+<!-- not run: an example -->
+
+    false
+
+```console
+$ echo "$WORD"
+table
+```
+EOF
+)"
+
+# What a block leaves running ends with it, and with the tool when the tool is killed.
+printf '    (sleep 1 && touch late-after-block &)\n\nThen:\n\n    sleep 2\n    [ ! -e late-after-block ]\n' >left.md
+"$run_docs" left.md >out 2>&1 || { echo "FAILED: a block with a detached job:" && cat out && failures=$((failures + 1)); }
+printf '    (sleep 2 && touch late-after-kill &)\n    echo started >started && sleep 30\n' >killed.md
+"$run_docs" killed.md >out 2>err &
+tool=$!
+for _ in $(seq 100); do
+  [[ -e started ]] && break
+  sleep 0.1
+done
+kill -TERM "$tool"
+wait "$tool"
+ended=$?
+sleep 3
+leftovers=$(find "$TMPDIR" -mindepth 1 -maxdepth 1)
+if [[ $ended -eq 143 && ! -e late-after-block && ! -e late-after-kill && -z $leftovers ]]; then
+  echo "ok: what blocks start ends with them, and with the tool killed by SIGTERM (status $ended)"
+else
+  echo "FAILED: killed by SIGTERM, status $ended (expected 143); left: $(ls late-* 2>/dev/null) $leftovers"
+  failures=$((failures + 1))
+fi
+((failures == 0))
