@@ -10,6 +10,10 @@
 #     told that it has no AVX-512, or no AVX2 either (the C library picks the string
 #     functions' variants by CPU): the list has stopped matching start-up, and no budget
 #     is needed, since every instruction start-up runs belongs in the region,
+#   - where it is traced (below), takes more minor page faults or a larger peak resident set
+#     size, from its exec to its exit, than the figures allow, on the CPU that takes the most
+#     (its memory: a page written in .bss is a fault and 4 KiB more),
+#   - is a larger file than the figures allow (data kept that start-up maps and reads),
 #   - makes other than nine write() calls,
 #   - or one of those figures cannot be counted (a stripped program has no main to count in).
 #   cmake -DVALGRIND=valgrind -DSTRACE=strace -DPROGRAM=times-table "-DFLOORS=floor|floor-pie"
@@ -20,15 +24,17 @@ set(ENV{LC_ALL} C)  # what it reads of the tools' output, it reads in one langua
 
 # The figures, measured with each release's own toolchain (its static program, and the
 # cheaper of its two C floors): instructions inside main, in the whole run, and beyond the
-# floor. A start-up that walks the unwind tables (over 300,000 instructions with GCC 13 and
+# floor; the traced run's minor page faults and peak RSS (KiB); the program's size (bytes).
+# A start-up that walks the unwind tables (over 300,000 instructions with GCC 13 and
 # later) is far beyond them.
-#   release          inside main   whole run   beyond the floor
+#   release          inside main   whole run   beyond the floor   faults   peak RSS   size
 set(figures
-  "Debian 12         52429         115601      98140"
-  "Debian 13         52203         108616      74708"
-  "Debian testing    50117         104946      72605")
+  "Debian 12         52429         115601      98140              21       540        1633296"
+  "Debian 13         52203         108616      74708              21       540        1633296"
+  "Debian testing    50117         104946      72605              21       540        1633296")
 # The budgets leave 5% for a compiler or library update, and no more: inside main, 5% of
-# main's figure; beyond the floor, 5% of the whole run's. A growth of 10% in either fails.
+# main's figure; beyond the floor, 5% of the whole run's; of each other figure, 5% of it.
+# A growth of 10% in any fails.
 set(margin_percent 5)
 set(expected_writes 9)
 # Each tool's run, in seconds: a program that hangs fails the guard rather than holding it.
@@ -45,43 +51,65 @@ foreach(setting IN ITEMS VALGRIND STRACE PROGRAM FLOORS WORK)
   endif()
 endforeach()
 
-# This release's figures, from /etc/os-release; elsewhere, the largest budgets of all, said
-# as such (a release of its own should have a line above).
+# This release's figures, from os-release(5) (/etc/os-release, or /usr/lib/os-release);
+# elsewhere, the largest budgets of all, said as such (a release of its own should have a
+# line above). A value may be bare, or in double quotes (with \-escapes) or single quotes.
 set(os_id "")
 set(os_version "")
-if(EXISTS /etc/os-release)
-  file(STRINGS /etc/os-release os_fields REGEX "^(ID|VERSION_ID)=")
-  foreach(field IN LISTS os_fields)
-    if(field MATCHES "^ID=\"?([^\"]*)\"?$")
-      set(os_id "${CMAKE_MATCH_1}")
-    elseif(field MATCHES "^VERSION_ID=\"?([^\"]*)\"?$")
-      set(os_version "${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
-endif()
+foreach(os_release IN ITEMS /etc/os-release /usr/lib/os-release)
+  if(EXISTS ${os_release})
+    file(STRINGS ${os_release} os_fields REGEX "^(ID|VERSION_ID)=")
+    foreach(field IN LISTS os_fields)
+      string(REGEX REPLACE "^[A-Z_]+=" "" value "${field}")
+      if(value MATCHES "^\"(.*)\"$")
+        string(REGEX REPLACE "\\\\(.)" "\\1" value "${CMAKE_MATCH_1}")
+      elseif(value MATCHES "^'(.*)'$")
+        set(value "${CMAKE_MATCH_1}")
+      endif()
+      if(field MATCHES "^ID=")
+        set(os_id "${value}")
+      else()
+        set(os_version "${value}")
+      endif()
+    endforeach()
+    break()
+  endif()
+endforeach()
 if(os_id STREQUAL "debian" AND os_version STREQUAL "")
   set(os_version testing)
 endif()
 set(release "")
 set(instruction_budget 0)
 set(whole_run_allowance 0)
+set(fault_budget 0)
+set(peak_budget 0)
+set(size_budget 0)
 foreach(line IN LISTS figures)
-  string(REGEX MATCH "^Debian ([^ ]+) +([0-9]+) +([0-9]+) +([0-9]+)$" line "${line}")
+  string(REGEX MATCH "^Debian ([^ ]+) +([0-9]+) +([0-9]+) +([0-9]+) +([0-9]+) +([0-9]+) +([0-9]+)$" line "${line}")
   set(name ${CMAKE_MATCH_1})
   math(EXPR main_budget "${CMAKE_MATCH_2} + ${CMAKE_MATCH_2} * ${margin_percent} / 100")
   math(EXPR floor_allowance "${CMAKE_MATCH_4} + ${CMAKE_MATCH_3} * ${margin_percent} / 100")
+  math(EXPR faults "${CMAKE_MATCH_5} + ${CMAKE_MATCH_5} * ${margin_percent} / 100")
+  math(EXPR peak "${CMAKE_MATCH_6} + ${CMAKE_MATCH_6} * ${margin_percent} / 100")
+  math(EXPR size "${CMAKE_MATCH_7} + ${CMAKE_MATCH_7} * ${margin_percent} / 100")
   if(os_id STREQUAL "debian" AND os_version STREQUAL name)
     set(release "Debian ${name}")
     set(instruction_budget ${main_budget})
     set(whole_run_allowance ${floor_allowance})
+    set(fault_budget ${faults})
+    set(peak_budget ${peak})
+    set(size_budget ${size})
     break()
   endif()
-  if(main_budget GREATER instruction_budget)
-    set(instruction_budget ${main_budget})
-  endif()
-  if(floor_allowance GREATER whole_run_allowance)
-    set(whole_run_allowance ${floor_allowance})
-  endif()
+  foreach(budget IN ITEMS main_budget:instruction_budget floor_allowance:whole_run_allowance faults:fault_budget
+                          peak:peak_budget size:size_budget)
+    string(REPLACE ":" ";" budget "${budget}")
+    list(GET budget 0 this)
+    list(GET budget 1 largest)
+    if(${this} GREATER ${largest})
+      set(${largest} ${${this}})
+    endif()
+  endforeach()
 endforeach()
 if(release STREQUAL "")
   set(release "no release with figures of its own (${os_id} ${os_version}): the largest budgets")
@@ -158,9 +186,27 @@ if(TRACER)
   endforeach()
   execute_process(${traces} INPUT_FILE /dev/null OUTPUT_QUIET ERROR_VARIABLE log RESULTS_VARIABLE statuses
                   TIMEOUT ${time_limit})
-  if(NOT statuses MATCHES "^0;0;0$")
+  # Each trace's last line: "startup_trace: N instructions, exit status 0, F minor page
+  # faults, peak RSS K KiB"; the most of each, of the three.
+  string(REGEX MATCHALL "[0-9]+ minor page faults, peak RSS [0-9]+ KiB" memory "${log}")
+  list(LENGTH memory traced)
+  if(NOT statuses MATCHES "^0;0;0$" OR NOT traced EQUAL 3)
     message(FATAL_ERROR "could not trace the code of ${PROGRAM}: ${TRACER} exited with ${statuses} (on this CPU "
                         "as it is, and told it has no AVX-512, and no AVX2) and said:\n${log}")
+  endif()
+  set(page_faults 0)
+  set(peak_kib 0)
+  foreach(run IN LISTS memory)
+    string(REGEX MATCH "^([0-9]+) minor page faults, peak RSS ([0-9]+) KiB$" run "${run}")
+    if(CMAKE_MATCH_1 GREATER page_faults)
+      set(page_faults ${CMAKE_MATCH_1})
+    endif()
+    if(CMAKE_MATCH_2 GREATER peak_kib)
+      set(peak_kib ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(page_faults EQUAL 0 OR peak_kib EQUAL 0)
+    message(FATAL_ERROR "could not read the memory of ${PROGRAM} from /proc (is it mounted?): ${TRACER} said:\n${log}")
   endif()
   set(index 0)
   foreach(cpu IN LISTS cpus)
@@ -208,6 +254,8 @@ endif()
 file(STRINGS "${trace}" writes REGEX "^write\\(")
 list(LENGTH writes write_count)
 
+file(SIZE "${PROGRAM}" size)
+
 set(problems "")
 if(in_main GREATER instruction_budget)
   string(APPEND problems "\n  ran ${in_main} instructions inside main, over the budget of ${instruction_budget}")
@@ -220,6 +268,15 @@ if(outside)
   string(APPEND problems ${outside} "\n  (does cmake/startup-layout.ld still list start-up's code? "
                          "tools/startup_layout.py says how to make it again)")
 endif()
+if(TRACER AND page_faults GREATER fault_budget)
+  string(APPEND problems "\n  took ${page_faults} minor page faults, over the budget of ${fault_budget}")
+endif()
+if(TRACER AND peak_kib GREATER peak_budget)
+  string(APPEND problems "\n  had a peak RSS of ${peak_kib} KiB, over the budget of ${peak_budget}")
+endif()
+if(size GREATER size_budget)
+  string(APPEND problems "\n  is ${size} bytes, over the budget of ${size_budget}")
+endif()
 if(NOT write_count EQUAL expected_writes)
   string(APPEND problems "\n  made ${write_count} write() calls, not ${expected_writes}")
 endif()
@@ -227,10 +284,11 @@ if(problems)
   message(FATAL_ERROR "the program${problems}")
 endif()
 if(TRACER)
-  set(layout "4 KiB pages of code executed on this CPU ${code_pages}, none outside the laid-out region")
+  string(CONCAT layout "4 KiB pages of code executed on this CPU ${code_pages}, none outside the laid-out region, "
+                "${page_faults} minor page faults (budget ${fault_budget}), peak RSS ${peak_kib} KiB (budget ${peak_budget})")
 else()
   set(layout "no start-up layout to check")
 endif()
 message("Guard (${release}): ${in_main} instructions inside main (budget ${instruction_budget}), ${in_all} in all, "
         "${beyond_floor} more than the cheaper C floor (allowance ${whole_run_allowance}), ${layout}, "
-        "${write_count} write() calls.")
+        "${size} bytes (budget ${size_budget}), ${write_count} write() calls.")

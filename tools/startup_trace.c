@@ -5,7 +5,10 @@
    paths of a CPU without AVX2), and standard output on /dev/null. x86-64 Linux only; used
    by tools/startup_layout.py and the start-up guard (tests/startup.cmake).
      startup_trace [-o ADDRESSES] PROGRAM [NAME=VALUE...]
-   writes the addresses to standard output, or to the file ADDRESSES. The program gets every
+   writes the addresses to standard output, or to the file ADDRESSES, and says on standard
+   error how many instructions it stepped through, and the program's minor page faults and
+   peak resident set size from its exec to its exit (those of its own memory, not those of
+   the tracer's copy before the exec, which a rusage of the child would add). The program gets every
    signal that reaches it, a SIGTRAP of its own included, and dies of it as it would
    untraced (but a stop signal, which does not hold it here, and a child it forks is not
    traced: the program under test does neither); startup_trace exits 0 only when
@@ -19,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/personality.h>
 #include <sys/ptrace.h>
 #include <sys/user.h>
 #include <sys/wait.h>
@@ -39,6 +43,45 @@ static int first_time(uint64_t address)
     }
     seen[i] = address;
     return 1;
+}
+
+/* The minor page faults of process PID so far: field 10 of /proc/PID/stat, counted after the
+   ") " that ends its name (which may hold spaces). */
+static unsigned long minor_faults(pid_t pid)
+{
+    char path[64];
+    char line[1024];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* const file = fopen(path, "r");
+    const size_t length = file == NULL ? 0 : fread(line, 1, sizeof line - 1, file);
+    if (file != NULL) {
+        fclose(file);
+    }
+    line[length] = '\0';
+    const char* field = strrchr(line, ')');
+    for (int number = 2; field != NULL && number < 10; ++number) {
+        field = strchr(field + 1, ' ');
+    }
+    return field == NULL ? 0 : strtoul(field + 1, NULL, 10);
+}
+
+/* The peak resident set size of process PID's memory: VmHWM in /proc/PID/status, in KiB. */
+static unsigned long peak_resident_kib(pid_t pid)
+{
+    char path[64];
+    char line[256];
+    unsigned long kib = 0;
+    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+    FILE* const file = fopen(path, "r");
+    while (file != NULL && fgets(line, sizeof line, file) != NULL) {
+        if (sscanf(line, "VmHWM: %lu kB", &kib) == 1) {
+            break;
+        }
+    }
+    if (file != NULL) {
+        fclose(file);
+    }
+    return kib;
 }
 
 int main(int argc, char** argv)
@@ -62,6 +105,7 @@ int main(int argc, char** argv)
     }
     if (child == 0) {
         char* const child_argv[] = {argv[1], NULL};
+        personality(ADDR_NO_RANDOMIZE); /* the same addresses, so the same page faults, each run */
         const int null = open("/dev/null", O_WRONLY);
         if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || ptrace(PTRACE_TRACEME, 0, NULL, NULL) != 0) {
             _exit(127);
@@ -72,12 +116,15 @@ int main(int argc, char** argv)
     int status = 0;
     waitpid(child, &status, 0); /* stopped at the exec */
     /* A tracer that dies (killed at a time limit, say) takes the program with it. */
-    if (WIFSTOPPED(status) && ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)PTRACE_O_EXITKILL) != 0) {
+    if (WIFSTOPPED(status) && ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)(PTRACE_O_EXITKILL | PTRACE_O_TRACEEXIT)) != 0) {
         perror("startup_trace: ptrace");
         kill(child, SIGKILL);
         return 1;
     }
     unsigned long steps = 0;
+    const unsigned long faults_before = minor_faults(child);
+    unsigned long faults = 0;
+    unsigned long peak_kib = 0;
     int at_exec = 1; /* the first stop is the exec's own SIGTRAP, which is not the program's */
     while (WIFSTOPPED(status)) {
         /* A stop for any signal but the single step's own SIGTRAP is the signal on its way to
@@ -87,6 +134,20 @@ int main(int argc, char** argv)
            A stop with no signal information is a group stop (SIGSTOP and the like), which has
            been delivered. */
         int passed_on = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) { /* its memory, as it leaves */
+            faults = minor_faults(child) - faults_before;
+            peak_kib = peak_resident_kib(child);
+            if (ptrace(PTRACE_CONT, child, NULL, NULL) != 0 && errno != ESRCH) {
+                perror("startup_trace: ptrace");
+                kill(child, SIGKILL);
+                return 1;
+            }
+            if (waitpid(child, &status, 0) < 0) {
+                perror("startup_trace: waitpid");
+                return 1;
+            }
+            continue;
+        }
         siginfo_t signal_info;
         const int has_info = ptrace(PTRACE_GETSIGINFO, child, NULL, &signal_info) == 0;
         const int own_step =
@@ -117,7 +178,8 @@ int main(int argc, char** argv)
                 WTERMSIG(status), strsignal(WTERMSIG(status)), steps);
         return 1;
     }
-    fprintf(stderr, "startup_trace: %lu instructions, exit status %d\n", steps, WEXITSTATUS(status));
+    fprintf(stderr, "startup_trace: %lu instructions, exit status %d, %lu minor page faults, peak RSS %lu KiB\n",
+            steps, WEXITSTATUS(status), faults, peak_kib);
     if (fflush(stdout) != 0) {
         perror("startup_trace: writing the addresses");
         return 1;
