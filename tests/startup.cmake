@@ -30,11 +30,11 @@ set(ENV{LC_ALL} C)  # what it reads of the tools' output, it reads in one langua
 #   release          inside main   whole run   beyond the floor   faults   peak RSS   size
 set(figures
   "Debian 12         52429         115601      98140              21       540        1633296"
-  "Debian 13         52203         108616      74708              21       540        1633296"
-  "Debian testing    50117         104946      72605              21       540        1633296")
+  "Debian 13         52203         108616      74708              19       536        1661904"
+  "Debian testing    50117         104946      72605              18       520        1687128")
 # The budgets leave 5% for a compiler or library update, and no more: inside main, 5% of
-# main's figure; beyond the floor, 5% of the whole run's; of each other figure, 5% of it.
-# A growth of 10% in any fails.
+# main's figure; beyond the floor, 5% of the whole run's; of each other figure, 5% of it;
+# each rounded up (a single page fault more is within 5% of 19). A growth of 10% in any fails.
 set(margin_percent 5)
 set(expected_writes 9)
 # Each tool's run, in seconds: a program that hangs fails the guard rather than holding it.
@@ -87,11 +87,11 @@ set(size_budget 0)
 foreach(line IN LISTS figures)
   string(REGEX MATCH "^Debian ([^ ]+) +([0-9]+) +([0-9]+) +([0-9]+) +([0-9]+) +([0-9]+) +([0-9]+)$" line "${line}")
   set(name ${CMAKE_MATCH_1})
-  math(EXPR main_budget "${CMAKE_MATCH_2} + ${CMAKE_MATCH_2} * ${margin_percent} / 100")
-  math(EXPR floor_allowance "${CMAKE_MATCH_4} + ${CMAKE_MATCH_3} * ${margin_percent} / 100")
-  math(EXPR faults "${CMAKE_MATCH_5} + ${CMAKE_MATCH_5} * ${margin_percent} / 100")
-  math(EXPR peak "${CMAKE_MATCH_6} + ${CMAKE_MATCH_6} * ${margin_percent} / 100")
-  math(EXPR size "${CMAKE_MATCH_7} + ${CMAKE_MATCH_7} * ${margin_percent} / 100")
+  math(EXPR main_budget "${CMAKE_MATCH_2} + (${CMAKE_MATCH_2} * ${margin_percent} + 99) / 100")
+  math(EXPR floor_allowance "${CMAKE_MATCH_4} + (${CMAKE_MATCH_3} * ${margin_percent} + 99) / 100")
+  math(EXPR faults "${CMAKE_MATCH_5} + (${CMAKE_MATCH_5} * ${margin_percent} + 99) / 100")
+  math(EXPR peak "${CMAKE_MATCH_6} + (${CMAKE_MATCH_6} * ${margin_percent} + 99) / 100")
+  math(EXPR size "${CMAKE_MATCH_7} + (${CMAKE_MATCH_7} * ${margin_percent} + 99) / 100")
   if(os_id STREQUAL "debian" AND os_version STREQUAL name)
     set(release "Debian ${name}")
     set(instruction_budget ${main_budget})
