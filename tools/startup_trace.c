@@ -116,7 +116,8 @@ int main(int argc, char** argv)
     int status = 0;
     waitpid(child, &status, 0); /* stopped at the exec */
     /* A tracer that dies (killed at a time limit, say) takes the program with it. */
-    if (WIFSTOPPED(status) && ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)(PTRACE_O_EXITKILL | PTRACE_O_TRACEEXIT)) != 0) {
+    if (WIFSTOPPED(status) &&
+        ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)(PTRACE_O_EXITKILL | PTRACE_O_TRACEEXIT)) != 0) {
         perror("startup_trace: ptrace");
         kill(child, SIGKILL);
         return 1;
@@ -178,7 +179,8 @@ int main(int argc, char** argv)
                 WTERMSIG(status), strsignal(WTERMSIG(status)), steps);
         return 1;
     }
-    fprintf(stderr, "startup_trace: %lu instructions, exit status %d, %lu minor page faults, peak RSS %lu KiB\n",
+    fprintf(stderr,
+            "startup_trace: %lu instructions, exit status %d, %lu minor page faults, peak RSS %lu KiB\n",
             steps, WEXITSTATUS(status), faults, peak_kib);
     if (fflush(stdout) != 0) {
         perror("startup_trace: writing the addresses");

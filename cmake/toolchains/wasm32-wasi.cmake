@@ -31,6 +31,7 @@ else()
 endif()
 set(CMAKE_CXX_COMPILER_TARGET ${TIMES_TABLE_WASI_TRIPLE})
 set(CMAKE_C_COMPILER_TARGET ${TIMES_TABLE_WASI_TRIPLE})
+set(CMAKE_ASM_COMPILER_TARGET ${TIMES_TABLE_WASI_TRIPLE})  # a stand-in of the page's tests
 # Debian's wasm32 libc++ is built without exceptions: code that could throw would not link.
 set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
 # Clang 22 deprecates the name wasm32-wasi, which is all that a sysroot without wasip1 offers;

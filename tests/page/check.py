@@ -2,14 +2,20 @@
 """Opens the web page from disk in a browser, headless, through the browser's own driver,
 waits until the page says that its program has ended (or could not run), and fails unless
 it shows what is expected: standard output byte for byte, standard error, and the exit
-status, or the failure.
+status, or the failure. What the page holds must also be what a person sees: the visible
+text of each (WebDriver's element text, which leaves out what is hidden), with its runs
+of white space taken as one space, must be the same.
 
   check.py --browser chromium|firefox|webkit --program PATH --driver PATH --page PAGE
            [--output FILE | --output-text TEXT] [--error-text TEXT]
-           (--status N | --failure REGEX) [--timeout SECONDS]
+           (--status N | --failure REGEX | --still-running SECONDS)
+           [--start-limit SECONDS] [--page-limit SECONDS]
 
-TEXT takes \\t and \\n. Without --error-text, standard error must be empty. The browsers
-and their drivers, all Debian's:
+TEXT takes \\t and \\n. Without --error-text, standard error must be empty. With
+--still-running, the program must still be running after SECONDS, with the page still
+answering and saying so. The browser must start within the start limit (120 s), and the
+page must then say that its program ended within the page limit (60 s); a test that runs
+out of either says which. The browsers and their drivers, all Debian's:
   chromium  PATH: chromium; --driver: chromedriver, through Python's Selenium
   firefox   PATH: firefox-esr, through its own Marionette protocol; --driver: a perl
             with Firefox::Marionette, which runs marionette.pl beside this file
@@ -18,7 +24,8 @@ and their drivers, all Debian's:
 
 Each browser's profile, cache, temporary files and display are the test's own, in a
 folder of its own in the system's temporary folder (short, since Chromium's socket paths
-must be), and are gone on the way out.
+must be), and are gone on the way out, also when the test is killed: a watcher that
+outlives it ends what it started and removes the folder.
 
 Where the kernel gives user namespaces (or the user is root), the browser runs in a
 network namespace of its own, with only a loopback device, which the drivers need: the
@@ -48,7 +55,7 @@ SIOCGIFFLAGS = 0x8913
 SIOCSIFFLAGS = 0x8914
 IFF_UP = 0x1
 
-# Run in the page once it has loaded: whether the program has ended, and what the page shows.
+# Run in the page once it has loaded: whether the program has ended, and what the page holds.
 ENDED = "const state = document.getElementById('status').dataset; return 'exitStatus' in state || 'failed' in state;"
 SHOWN = """
 const text = (id) => document.getElementById(id).textContent;
@@ -57,6 +64,26 @@ return {output: text('standard-output'), error: text('standard-error'), ending: 
         exitStatus: status.dataset.exitStatus === undefined ? null : status.dataset.exitStatus,
         failed: 'failed' in status.dataset};
 """
+# The elements whose visible text is read, by the names SHOWN gives their text.
+VISIBLE = {"output": "standard-output", "error": "standard-error", "ending": "status"}
+RUNNING = "Running the program\u2026"
+
+
+class OutOfTime(Exception):
+    """A time limit of the test ran out: which one."""
+
+
+def within(seconds, what):
+    """Raises OutOfTime(WHAT) in this thread after SECONDS, until within(0, ...)."""
+    def ran_out(_number, _frame):
+        raise OutOfTime(what)
+    signal.signal(signal.SIGALRM, ran_out)
+    signal.setitimer(signal.ITIMER_REAL, seconds)
+
+
+def seen(text):
+    """Text as a person compares it: its runs of white space as one space, none at the ends."""
+    return " ".join(text.split())
 
 
 def fail(message):
@@ -102,10 +129,27 @@ def log_of(path):
         return ""
 
 
+def wait_and_read(run, visible, arguments):
+    """Waits until the page says that its program ended (or, with --still-running, for that
+    long), and returns what the page holds (SHOWN) and, under "visible", what it shows.
+    RUN runs a script in the page; VISIBLE gives an element's visible text by its id."""
+    deadline = time.monotonic() + (arguments.still_running or arguments.page_limit)
+    while not run(ENDED):
+        if time.monotonic() > deadline:
+            if arguments.still_running:
+                break
+            fail(f"the page did not say within {arguments.page_limit} s that its program ended; it says: "
+                 f"[{visible('status')}]")
+        time.sleep(0.1)
+    shown = run(SHOWN)
+    shown["visible"] = {name: visible(element) for name, element in VISIBLE.items()}
+    return shown
+
+
 def read_with_selenium(arguments, work, url, unsandboxed):
     from selenium import webdriver
-    from selenium.common.exceptions import TimeoutException, WebDriverException
-    from selenium.webdriver.support.ui import WebDriverWait
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.common.by import By
 
     driver_log = f"{work}/driver.log"
 
@@ -114,6 +158,7 @@ def read_with_selenium(arguments, work, url, unsandboxed):
         log = {"log_output": driver_log} if "log_output" in words else {"log_path": driver_log}
         return module.Service(executable_path=arguments.driver, **log)
 
+    within(arguments.start_limit, f"the browser did not start within the start limit, {arguments.start_limit} s")
     try:
         if arguments.browser == "chromium":
             from selenium.webdriver.chrome import service as chrome_service
@@ -140,22 +185,29 @@ def read_with_selenium(arguments, work, url, unsandboxed):
                                              service_log_path=driver_log)
     except WebDriverException as error:
         fail(f"could not start {arguments.program} through {arguments.driver}: {error.msg}\n{log_of(driver_log)}")
-    try:
-        driver.get(url)
-        try:
-            WebDriverWait(driver, arguments.timeout, poll_frequency=0.1).until(lambda d: d.execute_script(ENDED))
-        except TimeoutException:
-            status = driver.execute_script("return document.getElementById('status').textContent")
-            fail(f"the page ({url}) did not say within {arguments.timeout} s that its program ended; "
-                 f"it says: [{status}]")
-        return driver.execute_script(SHOWN)
     finally:
-        driver.quit()
+        within(0, "")
+    try:
+        within(arguments.page_limit, f"the page ({url}) did not answer within the page limit, {arguments.page_limit} s")
+        driver.get(url)
+        return wait_and_read(driver.execute_script, lambda element: driver.find_element(By.ID, element).text,
+                             arguments)
+    finally:
+        # A browser that does not quit in time is ended with the rest, after.
+        within(10, "the browser did not quit within 10 s")
+        try:
+            driver.quit()
+        except (OutOfTime, WebDriverException):
+            pass
+        finally:
+            within(0, "")
 
 
 def read_with_marionette(arguments, url):
     helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "marionette.pl")
-    ran = subprocess.run([arguments.driver, helper, arguments.program, url, str(arguments.timeout), ENDED, SHOWN],
+    limits = [str(arguments.start_limit), str(arguments.page_limit), str(arguments.still_running or 0)]
+    elements = [f"{name}={element}" for name, element in VISIBLE.items()]
+    ran = subprocess.run([arguments.driver, helper, arguments.program, url, *limits, ENDED, SHOWN, *elements],
                          stdin=subprocess.DEVNULL, capture_output=True, text=True, check=False)
     if ran.returncode != 0:
         fail(f"could not read the page ({url}) in {arguments.program} through Marionette: marionette.pl exited "
@@ -171,9 +223,10 @@ def own_display(work, attempts=3):
     for _ in range(attempts):
         ready_read, ready_write = os.pipe()
         with open(log_path, "w", encoding="utf-8") as log:
+            # Sent SIGTERM when this process dies, killed or not, so that it removes its socket.
             server = subprocess.Popen(["Xvfb", "-displayfd", str(ready_write), "-nolisten", "tcp", "-screen", "0",
                                        "1280x1024x24"], pass_fds=[ready_write], stdin=subprocess.DEVNULL,
-                                      stdout=subprocess.DEVNULL, stderr=log)
+                                      stdout=subprocess.DEVNULL, stderr=log, preexec_fn=ended_with_this_process)
         os.close(ready_write)
         with os.fdopen(ready_read, "rb") as ready:
             number = ready.readline().decode().strip()
@@ -197,6 +250,42 @@ def read_page(arguments, work, unsandboxed):
     finally:
         server.terminate()
         server.wait()
+
+
+def ended_with_this_process():
+    """In a child, before its exec: SIGTERM when its parent dies."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
+def watched_over(work):
+    """Makes this process lead a process group of its own, which the browsers and drivers it
+    starts join, and starts a watcher outside it that, once this process is gone, however it
+    ended (CTest kills a test past its time limit with SIGKILL), ends the group and removes
+    WORK. Its parent's end (ctest stopped) ends this process with SIGTERM, so with its clean-up."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+    if os.getpgid(0) != os.getpid():  # a session's leader leads its group already
+        os.setpgid(0, 0)
+    watcher = """
+import os, shutil, signal, sys, time
+if os.fork():
+    os._exit(0)  # the watcher is not this process's child, which waits for its own at the end
+signal.signal(signal.SIGHUP, signal.SIG_IGN)
+sys.stdin.buffer.read()  # the end of file: this process is gone
+for ending in (signal.SIGTERM, signal.SIGKILL):
+    try:
+        os.killpg(int(sys.argv[1]), ending)
+    except ProcessLookupError:
+        break
+    time.sleep(2)
+shutil.rmtree(sys.argv[2], ignore_errors=True)
+"""
+    read_end, write_end = os.pipe()  # the write end, this process's alone, closes as it ends
+    subprocess.run([sys.executable, "-c", watcher, str(os.getpid()), work], stdin=read_end,
+                   stdout=subprocess.DEVNULL, start_new_session=True, check=True)
+    os.close(read_end)
+    return write_end
 
 
 def adopt_orphans():
@@ -258,8 +347,12 @@ def main():
     ending = parser.add_mutually_exclusive_group(required=True)
     ending.add_argument("--status", type=int)
     ending.add_argument("--failure")
-    parser.add_argument("--timeout", type=float, default=60)
+    ending.add_argument("--still-running", type=float)
+    parser.add_argument("--start-limit", type=float, default=120)
+    parser.add_argument("--page-limit", type=float, default=60)
     arguments = parser.parse_args()
+    if arguments.still_running is not None and not 0 < arguments.still_running < arguments.page_limit - 10:
+        parser.error("--still-running takes a time over 0 and at least 10 s under the page limit")
 
     if arguments.output is not None:
         with open(arguments.output, encoding="utf-8", newline="") as expected_file:
@@ -274,6 +367,7 @@ def main():
               f"this machine{sandbox}", file=sys.stderr)
 
     work = tempfile.mkdtemp(prefix="times-table-page.")
+    watched_over(work)
     # The browsers' and drivers' own files go in the work folder: temporary files, profiles,
     # caches and settings.
     for variable, folder in (("TMPDIR", ""), ("HOME", "home"), ("XDG_CACHE_HOME", "cache"),
@@ -284,26 +378,42 @@ def main():
     adopt_orphans()
     try:
         shown = read_page(arguments, work, unsandboxed)
+    except OutOfTime as limit:
+        fail(str(limit))
     finally:
         end_descendants()
         shutil.rmtree(work, ignore_errors=True)
 
     what = f"the page in {arguments.browser}"
+    error = unescaped(arguments.error_text)
+    visible = shown["visible"]
     problems = []
     if shown["output"] != expected:
-        problems.append(f"shows {len(shown['output'].encode())} bytes of standard output where "
+        problems.append(f"holds {len(shown['output'].encode())} bytes of standard output where "
                         f"{len(expected.encode())} were expected, {first_difference(expected, shown['output'])}")
-    if shown["error"] != unescaped(arguments.error_text):
-        problems.append(f"shows standard error {shown['error']!r}, not {unescaped(arguments.error_text)!r}")
-    if arguments.status is not None and shown["exitStatus"] != str(arguments.status):
-        problems.append(f"shows exit status {shown['exitStatus']} (failed: {shown['failed']}), not "
-                        f"{arguments.status}, and says: [{shown['ending']}]")
-    if arguments.failure is not None and not (shown["failed"] and re.search(arguments.failure, shown["ending"])):
-        problems.append(f"does not say that the program could not run, matching /{arguments.failure}/: it says "
-                        f"[{shown['ending']}] (failed: {shown['failed']}, exit status {shown['exitStatus']})")
+    if shown["error"] != error:
+        problems.append(f"holds standard error {shown['error']!r}, not {error!r}")
+    for name, wanted in (("standard output", expected), ("standard error", error)):
+        key = "output" if name == "standard output" else "error"
+        if seen(visible[key]) != seen(wanted):
+            problems.append(f"shows a person {name} as {seen(visible[key])!r}, not {seen(wanted)!r}")
+    says = seen(visible["ending"])
+    if arguments.status is not None:
+        wanted = f"The program ended with exit status {arguments.status}."
+        if shown["exitStatus"] != str(arguments.status) or says != wanted:
+            problems.append(f"says [{says}] with exit status {shown['exitStatus']} in its data (failed: "
+                            f"{shown['failed']}), not [{wanted}] with {arguments.status}")
+    elif arguments.failure is not None:
+        if not (shown["failed"] and says.startswith("The program could not run to its end: ")
+                and re.search(arguments.failure, says)):
+            problems.append(f"does not say that the program could not run, matching /{arguments.failure}/: it says "
+                            f"[{says}] (failed: {shown['failed']}, exit status {shown['exitStatus']})")
+    elif shown["exitStatus"] is not None or shown["failed"] or says != RUNNING:
+        problems.append(f"says [{says}] (failed: {shown['failed']}, exit status {shown['exitStatus']}) after "
+                        f"{arguments.still_running} s, not [{RUNNING}]")
     if problems:
         fail(what + "".join(f"\n  {problem}" for problem in problems))
-    print(f"{what}: as expected, and it says: [{shown['ending']}]")
+    print(f"{what}: as expected, and it says: [{says}]")
 
 
 if __name__ == "__main__":
