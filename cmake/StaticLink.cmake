@@ -54,8 +54,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID
 else()
   set(TIMES_TABLE_STARTUP_LAYOUT_TARGET OFF)
 endif()
-# What a cross build with nothing to run its programs needs (the developer checks say it too).
-if(TIMES_TABLE_DEBIAN_STEP)
+# What a cross build with nothing to run its programs needs (the developer checks say it too),
+# unless the caller says (debian/rules does).
+if(TIMES_TABLE_EMULATOR_REMEDY)
+elseif(TIMES_TABLE_DEBIAN_STEP)
   set(TIMES_TABLE_EMULATOR_REMEDY
       "on Debian, tools/debian install ${TIMES_TABLE_DEBIAN_STEP} installs one, or set CMAKE_CROSSCOMPILING_EMULATOR")
 else()
