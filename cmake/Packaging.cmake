@@ -5,8 +5,7 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The times-table developers")
 set(CPACK_STRIP_FILES ON)
 # cpack stages the files by installing the one component they all belong to, so that the
-# list of what it installed goes to a file of its own (install_manifest_times-table.txt),
-# and the list that uninstalling reads (install_list.txt) is left alone.
+# list of what it installed goes to a file of its own (install_manifest_times-table.txt).
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME};/")
 set(CPACK_SOURCE_GENERATOR "")
 # Run by cpack once the files of a package are staged, before it archives them: the check
