@@ -26,7 +26,8 @@ foreach(prefix IN ITEMS prefix alias)
       list(APPEND written ${file})
     endif()
   endforeach()
-  if(status EQUAL 0 OR NOT said MATCHES "belongs to the Debian package owner-of-the-path" OR written)
+  string(REGEX REPLACE "[ \n]+" " " flat "${said}")  # CMake folds a long message's lines
+  if(status EQUAL 0 OR NOT flat MATCHES "belongs to the Debian package owner-of-the-path" OR written)
     message(FATAL_ERROR "an install into ${scratch}/${prefix} over a file that a package owns ended with ${status} "
                         "and wrote [${written}], where it should stop naming the package; it said:\n${said}")
   endif()
