@@ -61,6 +61,8 @@ expect "a not-run mark with another comment before its block" 1 \
   "doc.md:1: a not-run comment with no code block right after it" \
   $'<!-- not run: an example -->\n<!-- another comment -->\n\n    touch ran' --check
 [[ ! -e ran ]] || { echo "FAILED: the block after a not-run mark and another comment ran" && failures=$((failures + 1)); }
+expect "a paragraph taken into a table" 1 "doc.md:4: a table row that does not start with |" \
+  $'| a | b |\n| --- | --- |\n| 1 | 2 |\nA paragraph meant to follow the table.' --check
 expect "a document that is not UTF-8" 1 "doc.md:2: not UTF-8 text" $'    true\n    echo caf\xe9'
 expect "a sound document" 0 "" "$(
   cat <<'EOF'
