@@ -17,7 +17,7 @@ answering and saying so. The browser must start within the start limit (120 s), 
 page must then say that its program ended within the page limit (60 s); a test that runs
 out of either says which. The browsers and their drivers, all Debian's:
   chromium  PATH: chromium; --driver: chromedriver, through Python's Selenium
-  firefox   PATH: firefox-esr, through its own Marionette protocol; --driver: a perl
+  firefox   PATH: Firefox ESR, through its own Marionette protocol; --driver: a perl
             with Firefox::Marionette, which runs marionette.pl beside this file
   webkit    PATH: WebKitGTK's MiniBrowser; --driver: WebKitWebDriver, through Selenium,
             on an X display of the test's own (Xvfb)

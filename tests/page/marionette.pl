@@ -1,6 +1,6 @@
 #!/usr/bin/perl
-# Opens a page in Firefox, headless, through Firefox's own Marionette protocol (Debian's
-# libfirefox-marionette-perl: Debian ships no geckodriver), waits until the script ENDED
+# Opens a page in Firefox, headless, through Firefox's own Marionette protocol (Perl's
+# Firefox::Marionette: Debian ships no geckodriver), waits until the script ENDED
 # returns true (or, with STILL_RUNNING over 0, for that many seconds), then prints as JSON
 # what the script SHOWN returns, with the visible text of each element named (NAME=ID) under
 # "visible". Firefox must start within START_LIMIT seconds and the page end its program
