@@ -1,5 +1,5 @@
 # Read by cpack for the .tar.gz it makes on Linux: names it after the architecture the
-# program is built for, in Debian's words (times-table-1.0.0-linux-arm64.tar.gz), also in a
+# program is built for, in Debian's words (times-table-VERSION-linux-arm64.tar.gz), also in a
 # cross build. dpkg-architecture (package dpkg-dev) gives the name; without it, the
 # .tar.gz carries the processor's name instead.
 find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture)
