@@ -15,11 +15,25 @@ trap 'exit 1' HUP INT TERM
 cd "$work" || exit 1
 export TMPDIR=$work/tmp # where the tool's own folder goes, to see that it is removed
 mkdir "$TMPDIR"
-failures=0
+
+# Each case runs at once, in a folder of its own, and writes its report there ("failed"
+# marks one that failed); the reports are read in order at the end.
+cases=0
+in_a_case() { # in_a_case FUNCTION ARGUMENT...
+  cases=$((cases + 1))
+  mkdir "case-$cases"
+  (cd "case-$cases" && "$@") >"case-$cases/report" 2>&1 &
+}
+failed() {
+  : >failed
+}
 
 # expect NAME STATUS SAYS DOCUMENT [OPTION...]: tools/run-docs OPTION... on DOCUMENT ends
 # with STATUS (0, or 1 for any failure) and its last line of standard error holds SAYS.
 expect() {
+  in_a_case expected "$@"
+}
+expected() {
   local name=$1 status=$2 says=$3 said ended
   printf '%s\n' "$4" >doc.md
   "$run_docs" "${@:5}" doc.md >out 2>err
@@ -32,7 +46,7 @@ expect() {
     echo "  [$said]"
     echo "  expected it to hold [$says]; its standard output ended with:"
     tail -n 3 out | sed 's/^/  | /'
-    failures=$((failures + 1))
+    failed
   fi
 }
 
@@ -59,8 +73,7 @@ expect "a command bash cannot read" 1 "doc.md:2: bash cannot read the command" \
   $'    true\n    if true; then'
 expect "a not-run mark with another comment before its block" 1 \
   "doc.md:1: a not-run comment with no code block right after it" \
-  $'<!-- not run: an example -->\n<!-- another comment -->\n\n    touch ran' --check
-[[ ! -e ran ]] || { echo "FAILED: the block after a not-run mark and another comment ran" && failures=$((failures + 1)); }
+  $'<!-- not run: an example -->\n<!-- another comment -->\n\n    touch "$TMPDIR/../ran"'
 expect "a paragraph taken into a table" 1 "doc.md:4: a table row that does not start with |" \
   $'| a | b |\n| --- | --- |\n| 1 | 2 |\nA paragraph meant to follow the table.' --check
 expect "a document that is not UTF-8" 1 "doc.md:2: not UTF-8 text" $'    true\n    echo caf\xe9'
@@ -89,24 +102,45 @@ EOF
 )"
 
 # What a block leaves running ends with it, and with the tool when the tool is killed.
-printf '    (sleep 1 && touch late-after-block &)\n\nThen:\n\n    sleep 2\n    [ ! -e late-after-block ]\n' >left.md
-"$run_docs" left.md >out 2>&1 || { echo "FAILED: a block with a detached job:" && cat out && failures=$((failures + 1)); }
-printf '    (sleep 2 && touch late-after-kill &)\n    echo started >started && sleep 30\n' >killed.md
-"$run_docs" killed.md >out 2>err &
-tool=$!
-for _ in $(seq 100); do
-  [[ -e started ]] && break
-  sleep 0.1
+detached() {
+  printf '    (sleep 0.5 && touch late-after-block &)\n\nThen:\n\n    sleep 1\n    [ ! -e late-after-block ]\n' >left.md
+  if "$run_docs" left.md >out 2>&1; then
+    echo "ok: a job that a block detached ends with the block"
+  else
+    echo "FAILED: a block with a detached job:" && cat out && failed
+  fi
+}
+killed() {
+  local tool ended
+  printf '    (sleep 1 && touch late-after-kill &)\n    echo started >started && sleep 30\n' >killed.md
+  "$run_docs" killed.md >out 2>err &
+  tool=$!
+  for _ in $(seq 100); do
+    [[ -e started ]] && break
+    sleep 0.1
+  done
+  kill -TERM "$tool"
+  wait "$tool"
+  ended=$?
+  sleep 1.5 # past the detached job's second
+  if [[ $ended -eq 143 && ! -e late-after-kill ]]; then
+    echo "ok: what a block starts ends with the tool killed by SIGTERM (status $ended)"
+  else
+    echo "FAILED: killed by SIGTERM, status $ended (expected 143); left: $(ls late-* 2>/dev/null)" && failed
+  fi
+}
+in_a_case detached
+in_a_case killed
+
+wait
+failures=0
+for ((n = 1; n <= cases; n++)); do
+  cat "case-$n/report"
+  [[ ! -e case-$n/failed ]] || failures=$((failures + 1))
 done
-kill -TERM "$tool"
-wait "$tool"
-ended=$?
-sleep 3
 leftovers=$(find "$TMPDIR" -mindepth 1 -maxdepth 1)
-if [[ $ended -eq 143 && ! -e late-after-block && ! -e late-after-kill && -z $leftovers ]]; then
-  echo "ok: what blocks start ends with them, and with the tool killed by SIGTERM (status $ended)"
-else
-  echo "FAILED: killed by SIGTERM, status $ended (expected 143); left: $(ls late-* 2>/dev/null) $leftovers"
+if [[ -e ran || -n $leftovers ]]; then
+  echo "FAILED: the block after a not-run mark and another comment ran, or the tool left [$leftovers]"
   failures=$((failures + 1))
 fi
 ((failures == 0))
