@@ -56,12 +56,12 @@ else()
 endif()
 # What a cross build with nothing to run its programs needs (the developer checks say it too),
 # unless the caller says (debian/rules does).
-if(TIMES_TABLE_EMULATOR_REMEDY)
-elseif(TIMES_TABLE_DEBIAN_STEP)
-  set(TIMES_TABLE_EMULATOR_REMEDY
-      "on Debian, tools/debian install ${TIMES_TABLE_DEBIAN_STEP} installs one, or set CMAKE_CROSSCOMPILING_EMULATOR")
-else()
+if(NOT TIMES_TABLE_EMULATOR_REMEDY)
   set(TIMES_TABLE_EMULATOR_REMEDY "set CMAKE_CROSSCOMPILING_EMULATOR")
+  if(TIMES_TABLE_DEBIAN_STEP)
+    string(PREPEND TIMES_TABLE_EMULATOR_REMEDY
+           "on Debian, tools/debian install ${TIMES_TABLE_DEBIAN_STEP} installs one, or ")
+  endif()
 endif()
 option(TIMES_TABLE_STARTUP_LAYOUT "Place the code and data that the static program's start-up touches together" ON)
 

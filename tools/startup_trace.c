@@ -135,34 +135,25 @@ int main(int argc, char** argv)
            A stop with no signal information is a group stop (SIGSTOP and the like), which has
            been delivered. */
         int passed_on = 0;
+        siginfo_t signal_info;
         if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) { /* its memory, as it leaves */
             faults = minor_faults(child) - faults_before;
             peak_kib = peak_resident_kib(child);
-            if (ptrace(PTRACE_CONT, child, NULL, NULL) != 0 && errno != ESRCH) {
-                perror("startup_trace: ptrace");
-                kill(child, SIGKILL);
-                return 1;
+        } else {
+            const int has_info = ptrace(PTRACE_GETSIGINFO, child, NULL, &signal_info) == 0;
+            const int own_step =
+                WSTOPSIG(status) == SIGTRAP && (at_exec || (has_info && (signal_info.si_code == TRAP_TRACE ||
+                                                                         signal_info.si_code == TRAP_BRKPT)));
+            at_exec = 0;
+            if (!own_step && has_info) {
+                passed_on = WSTOPSIG(status);
+            } else if (own_step) {
+                struct user_regs_struct registers;
+                if (ptrace(PTRACE_GETREGS, child, NULL, &registers) == 0 && first_time(registers.rip)) {
+                    printf("%llx\n", (unsigned long long)registers.rip);
+                }
+                ++steps;
             }
-            if (waitpid(child, &status, 0) < 0) {
-                perror("startup_trace: waitpid");
-                return 1;
-            }
-            continue;
-        }
-        siginfo_t signal_info;
-        const int has_info = ptrace(PTRACE_GETSIGINFO, child, NULL, &signal_info) == 0;
-        const int own_step =
-            WSTOPSIG(status) == SIGTRAP && (at_exec || (has_info && (signal_info.si_code == TRAP_TRACE ||
-                                                                     signal_info.si_code == TRAP_BRKPT)));
-        at_exec = 0;
-        if (!own_step && has_info) {
-            passed_on = WSTOPSIG(status);
-        } else if (own_step) {
-            struct user_regs_struct registers;
-            if (ptrace(PTRACE_GETREGS, child, NULL, &registers) == 0 && first_time(registers.rip)) {
-                printf("%llx\n", (unsigned long long)registers.rip);
-            }
-            ++steps;
         }
         if (ptrace(PTRACE_SINGLESTEP, child, NULL, (void*)(intptr_t)passed_on) != 0 && errno != ESRCH) {
             perror("startup_trace: ptrace");
