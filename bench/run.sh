@@ -10,7 +10,7 @@
 #   bench/run.sh --compare LABEL=DIR also times the static contenders that another
 #                                    toolchain's --build-only run left in DIR, in the same run
 #
-# Prints a Markdown table, then runs the start-up guard (tests/startup.cmake, which the
+# Prints a Markdown table, then runs the start-up guard (startup/tests/startup.cmake, which the
 # release workflow runs too) on the default program and fails when it does: the guard's
 # figures are exact, where times are not, so times are reported, never checked.
 # Needs cmake and a C and C++ compiler (--build-only needs no more), hyperfine, valgrind,
@@ -293,10 +293,10 @@ program_named() { # program_named NAME: the race's copy of the contender NAME
 # Where the program is laid out for start-up (x86-64), the guard traces its code too.
 layout_check=()
 if [[ $(uname -m) == x86_64 ]]; then
-  cc -O2 -o "$work/startup-trace" "$source_dir/tools/startup_trace.c"
+  cc -O2 -o "$work/startup-trace" "$source_dir/startup/startup_trace.c"
   layout_check=(-DTRACER="$work/startup-trace" -DREADELF="$(command -v readelf)" -DNM="$(command -v nm)")
 fi
 echo
 cmake -DVALGRIND="$(command -v valgrind)" -DSTRACE="$(command -v strace)" -DPROGRAM="$(program_named times-table)" \
   -DFLOORS="$(program_named "C floor (static glibc)")|$(program_named "C floor static-pie")" -DWORK="$work" \
-  "${layout_check[@]}" -P "$source_dir/tests/startup.cmake"
+  "${layout_check[@]}" -P "$source_dir/startup/tests/startup.cmake"

@@ -118,14 +118,14 @@ function(times_table_probe_static_start)
     set(options "")
   endif()
   # The start-up layout: the input sections that start-up runs and touches, placed
-  # together (cmake/startup-layout.ld), so that it faults in fewer pages.
+  # together (startup/startup-layout.ld), so that it faults in fewer pages.
   set(laid_out OFF)
   if(NOT TIMES_TABLE_STARTUP_LAYOUT)
     # Turned off by whoever configured.
   elseif(NOT TIMES_TABLE_STARTUP_LAYOUT_TARGET)
     string(APPEND start ", without the start-up layout (made and measured for x86-64 only)")
   else()
-    set(layout "-Wl,-T,${PROJECT_SOURCE_DIR}/cmake/startup-layout.ld")
+    set(layout "-Wl,-T,${PROJECT_SOURCE_DIR}/startup/startup-layout.ld")
     times_table_static_program_unwinds(times_table_startup_layout_works ${options} ${layout})
     if(times_table_startup_layout_works)
       list(APPEND options ${layout})

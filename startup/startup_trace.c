@@ -3,7 +3,7 @@
    it takes outside a tracer, the vDSO's set-up among them). The program starts with the
    environment given and nothing else (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2, say, for the
    paths of a CPU without AVX2), and standard output on /dev/null. x86-64 Linux only; used
-   by tools/startup_layout.py and the start-up guard (tests/startup.cmake).
+   by startup/startup_layout.py and the start-up guard (startup/tests/startup.cmake).
      startup_trace [-o ADDRESSES] PROGRAM [NAME=VALUE...]
    writes the addresses to standard output, or to the file ADDRESSES, and says on standard
    error how many instructions it stepped through, and the program's minor page faults and

@@ -1,5 +1,5 @@
-# Reads what tools/startup_trace printed (the addresses of the code a run executed, in hex,
-# one a line) for tests/startup.cmake, which passes the bounds in hex as well.
+# Reads what startup/startup_trace printed (the addresses of the code a run executed, in hex,
+# one a line) for startup/tests/startup.cmake, which passes the bounds in hex as well.
 #   awk -v region_start=... -v region_end=... -v text_start=... -v text_end=... -f startup_code.awk ADDRESSES
 # prints "pages N", the distinct 4 KiB pages of code executed, and "outside ADDRESS" for each
 # address in the program's .text that lies outside the laid-out region.

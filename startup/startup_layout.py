@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Makes cmake/startup-layout.ld, the list of the input sections that the static program's
+"""Makes startup/startup-layout.ld, the list of the input sections that the static program's
 start-up touches, which the static link places together (cmake/StaticLink.cmake).
 
-    python3 tools/startup_layout.py
+    python3 startup/startup_layout.py
 
 Builds the program without the layout in build-layout/ with a GNU ld link map, traces the
-code it executes on the real CPU (tools/startup_trace.c single-steps it, so that the C
+code it executes on the real CPU (startup/startup_trace.c single-steps it, so that the C
 library takes the paths it takes outside a tracer) and the data it touches (valgrind's
 lackey), finds the input section of each address in the map, and adds the sections it has
 not listed yet to the list, after those it has. Run it with each supported toolchain, in a
@@ -28,7 +28,7 @@ import sys
 
 source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 build = os.path.join(source, "build-layout")
-script = os.path.join(source, "cmake", "startup-layout.ld")
+script = os.path.join(source, "startup", "startup-layout.ld")
 # What is placed, and where: the output section each kind of input section goes with.
 placed = {".text": "text", ".rodata": "rodata", ".bss": "bss"}
 # Larger read-only sections spread start-up's data over more pages than they save.
@@ -132,7 +132,7 @@ def main():
         f"-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map={program}.map", stdout=subprocess.DEVNULL)
     run("cmake", "--build", build, stdout=subprocess.DEVNULL)
     tracer = os.path.join(build, "startup_trace")
-    run("cc", "-O2", "-o", tracer, os.path.join(source, "tools", "startup_trace.c"))
+    run("cc", "-O2", "-o", tracer, os.path.join(source, "startup", "startup_trace.c"))
     code = []
     for mask in masks:
         environment = [f"GLIBC_TUNABLES=glibc.cpu.hwcaps={mask}"] if mask else []
@@ -165,7 +165,7 @@ def main():
     with open(script, "w") as out:
         out.write("/* The input sections the static program's start-up touches, placed together before\n"
                   "   the rest of their kind (and, for the read-only data, after it, outside the code's\n"
-                  "   segment), so that start-up faults in fewer pages. Made by tools/startup_layout.py,\n"
+                  "   segment), so that start-up faults in fewer pages. Made by startup/startup_layout.py,\n"
                   "   with each supported toolchain in turn; a name that matches nothing is ignored. */\n")
         for kind in ("text", "rodata", "bss"):
             noload = " (NOLOAD)" if kind == "bss" else ""

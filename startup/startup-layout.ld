@@ -1,6 +1,6 @@
 /* The input sections the static program's start-up touches, placed together before
    the rest of their kind (and, for the read-only data, after it, outside the code's
-   segment), so that start-up faults in fewer pages. Made by tools/startup_layout.py,
+   segment), so that start-up faults in fewer pages. Made by startup/startup_layout.py,
    with each supported toolchain in turn; a name that matches nothing is ignored. */
 SECTIONS
 {

@@ -5,7 +5,7 @@
 #   - runs more than instruction_budget instructions inside main,
 #   - runs, in all, more than whole_run_allowance instructions beyond the cheaper of the
 #     C floors built by the same toolchain (the same nine lines from a static C program),
-#   - where it is linked with the start-up layout (cmake/startup-layout.ld, x86-64 only),
+#   - where it is linked with the start-up layout (startup/startup-layout.ld, x86-64 only),
 #     executes any code of its .text outside the laid-out region, on this CPU as it is, or
 #     told that it has no AVX-512, or no AVX2 either (the C library picks the string
 #     functions' variants by CPU): the list has stopped matching start-up, and no budget
@@ -18,7 +18,7 @@
 #   - or one of those figures cannot be counted (a stripped program has no main to count in).
 #   cmake -DVALGRIND=valgrind -DSTRACE=strace -DPROGRAM=times-table "-DFLOORS=floor|floor-pie"
 #         -DWORK=folder [-DTRACER=startup_trace -DREADELF=readelf -DNM=nm] -P startup.cmake
-# TRACER (tools/startup_trace.c, built) is given where the program is laid out, and only there.
+# TRACER (startup/startup_trace.c, built) is given where the program is laid out, and only there.
 cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)  # what it reads of the tools' output, it reads in one language
 
@@ -265,8 +265,8 @@ if(beyond_floor GREATER whole_run_allowance)
                          "${floor}; the allowance is ${whole_run_allowance}")
 endif()
 if(outside)
-  string(APPEND problems ${outside} "\n  (does cmake/startup-layout.ld still list start-up's code? "
-                         "tools/startup_layout.py says how to make it again)")
+  string(APPEND problems ${outside} "\n  (does startup/startup-layout.ld still list start-up's code? "
+                         "startup/startup_layout.py says how to make it again)")
 endif()
 if(TRACER AND page_faults GREATER fault_budget)
   string(APPEND problems "\n  took ${page_faults} minor page faults, over the budget of ${fault_budget}")
