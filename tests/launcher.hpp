@@ -21,7 +21,8 @@
 //                                     the program given as its argument with a standard
 //                                     output protected from closing (so that closing it
 //                                     fails), run through the emulator too
-// Any other TIMES_TABLE_ variable is a mistake, such as a misspelt name, and an error.
+// TIMES_TABLE_ARCH, which chooses the linux preset's build, is left to the presets. Any
+// other TIMES_TABLE_ variable is a mistake, such as a misspelt name, and an error.
 #ifndef TIMES_TABLE_TESTS_LAUNCHER_HPP
 #define TIMES_TABLE_TESTS_LAUNCHER_HPP
 
