@@ -2,7 +2,7 @@
 # (web/times-table.html.in) with the module inside it, stripped as in the packages and
 # encoded in base64. The same module makes the same page, from any build folder.
 #   cmake -DMODULE=times-table.wasm -DSTRIP=llvm-strip -DTEMPLATE=times-table.html.in
-#         -DPAGE=times-table.html -DPROJECT_VERSION=1.0.0 -P WebPage.cmake
+#         -DPAGE=times-table.html -DPROJECT_VERSION=1.0.0 -P page.cmake
 cmake_minimum_required(VERSION 3.18)
 set(stripped "${PAGE}.wasm")
 if(STRIP)
