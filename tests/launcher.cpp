@@ -717,8 +717,10 @@ std::string find_command(const std::string& name, const char* setting)
 ProgramUnderTest read_settings()
 {
     constexpr std::array known{
-        std::string_view("TIMES_TABLE_PROGRAM="), std::string_view("TIMES_TABLE_EMULATOR="),
-        std::string_view("TIMES_TABLE_EMULATOR_ENVIRONMENT="), std::string_view("TIMES_TABLE_PLATFORM="),
+        std::string_view("TIMES_TABLE_PROGRAM="),
+        std::string_view("TIMES_TABLE_EMULATOR="),
+        std::string_view("TIMES_TABLE_EMULATOR_ENVIRONMENT="),
+        std::string_view("TIMES_TABLE_PLATFORM="),
         std::string_view("TIMES_TABLE_PROTECTING_PARENT="),
         std::string_view("TIMES_TABLE_ARCH=")};  // the linux preset's choice of build, not the suite's
     for (char** entry = environ; *entry != nullptr; ++entry) {
