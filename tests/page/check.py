@@ -27,33 +27,24 @@ folder of its own in the system's temporary folder (short, since Chromium's sock
 must be), and are gone on the way out, also when the test is killed: a watcher that
 outlives it ends what it started and removes the folder.
 
-Where the kernel gives user namespaces (or the user is root), the browser runs in a
-network namespace of its own, with only a loopback device, which the drivers need: the
-page must work with no network. Where it refuses them (inside a chroot, or a container
+Where the kernel gives user namespaces (or the user is root), the test runs again in a
+network namespace of its own that bwrap makes, with only a loopback device, which the
+drivers need: the page must work with no network. Where it refuses them (inside a chroot, or a container
 that blocks them), the test runs without that namespace, and without the browser's
 sandbox where that needs them too, and says so.
 """
 import argparse
 import ctypes
-import fcntl
 import inspect
 import json
 import os
 import re
 import shutil
 import signal
-import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-
-CLONE_NEWUSER = 0x10000000
-CLONE_NEWNET = 0x40000000
-SIOCGIFFLAGS = 0x8913
-SIOCSIFFLAGS = 0x8914
-IFF_UP = 0x1
 
 # Run in the page once it has loaded: whether the program has ended, and what the page holds.
 ENDED = "const state = document.getElementById('status').dataset; return 'exitStatus' in state || 'failed' in state;"
@@ -96,23 +87,20 @@ def unescaped(text):
 
 
 def without_network():
-    """Moves this process into a network namespace of its own, with its loopback device up.
-    Returns None, or why it could not."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    uid, gid = os.getuid(), os.getgid()
-    flags = CLONE_NEWNET if uid == 0 else CLONE_NEWUSER | CLONE_NEWNET
-    if libc.unshare(flags) != 0:
-        return os.strerror(ctypes.get_errno())
-    if uid != 0:
-        # The same user and group inside as outside, so that files keep their owner.
-        for name, text in (("setgroups", "deny"), ("uid_map", f"{uid} {uid} 1"), ("gid_map", f"{gid} {gid} 1")):
-            with open(f"/proc/self/{name}", "w", encoding="ascii") as mapping:
-                mapping.write(text)
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as control:
-        request = struct.pack("16sH14x", b"lo", 0)
-        current = struct.unpack("16sH14x", fcntl.ioctl(control, SIOCGIFFLAGS, request))[1]
-        fcntl.ioctl(control, SIOCSIFFLAGS, struct.pack("16sH14x", b"lo", current | IFF_UP))
-    return None
+    """Runs this test again, from the start, in a network namespace of its own (and but for
+    root a user namespace) that bwrap makes, with the loopback device up; or returns why it
+    cannot, or None in that run."""
+    if os.environ.get("CHECK_PY_WITHOUT_NETWORK") == "1":
+        return None
+    bwrap = shutil.which("bwrap")
+    if bwrap is None:
+        fail("needs bwrap (Debian package bubblewrap), which makes the page's network namespace")
+    wrapped = [bwrap, "--dev-bind", "/", "/", "--unshare-net", "--die-with-parent", "--"]
+    probe = subprocess.run(wrapped + ["true"], capture_output=True, text=True, check=False)
+    if probe.returncode != 0:
+        return probe.stderr.strip() or f"bwrap exited with status {probe.returncode}"
+    os.environ["CHECK_PY_WITHOUT_NETWORK"] = "1"
+    os.execv(bwrap, wrapped + [sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
 
 
 def file_url(path):
@@ -363,8 +351,8 @@ def main():
     unsandboxed = refused is not None and os.getuid() != 0
     if refused:
         sandbox = f" and without {arguments.browser}'s sandbox" if unsandboxed else ""
-        print(f"check.py: the kernel refuses user namespaces here ({refused}): the page runs with the network of "
-              f"this machine{sandbox}", file=sys.stderr)
+        print(f"check.py: the kernel refuses the namespaces here ({refused}): the page runs with the "
+              f"network of this machine{sandbox}", file=sys.stderr)
 
     work = tempfile.mkdtemp(prefix="times-table-page.")
     watched_over(work)
