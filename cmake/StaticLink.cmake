@@ -39,7 +39,7 @@ endif()
 
 # The static program's start file: crtbegin.o and --eh-frame-hdr rather than the
 # crtbeginT.o that -static links, whose registration of the unwind tables costs more than
-# the rest of the run with GCC 13 and later (docs/building.md says why). Used where a static
+# the rest of the run with GCC 13 and later (startup/README.md says why). Used where a static
 # program that throws and catches an exception links and runs that way: crtbegin.o, copied
 # into the build folder as crtbeginT.o, is found there first through -B. Elsewhere (no
 # crtbegin.o, a target that is not ELF) the toolchain's own start stays. A cross build with
