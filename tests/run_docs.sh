@@ -63,6 +63,10 @@ expect "an exit before the block's end" 1 "doc.md:2: the shell exited (status 0)
   $'    true\n    exit 0\n    true'
 expect "a background job that fails" 1 "doc.md:1: a background job of the block failed (status 1)" \
   $'    false &\n    true'
+# Once bash has reported a job that ended (as `jobs` does, or bash itself at times), `wait
+# -n` no longer sees it.
+expect "a background job that failed, and that jobs reported" 1 \
+  "doc.md:1: a background job of the block failed (status 1)" $'    false &\n    sleep 0.5\n    jobs >/dev/null'
 expect "a command killed by a signal" 1 "doc.md:1: the command failed (status 143: killed by SIGTERM)" \
   "    sh -c 'kill -TERM \$\$'"
 expect "a block past its time limit" 1 "doc.md:1: the block was still running after 1 s" \
