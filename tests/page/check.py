@@ -6,7 +6,7 @@ status, or the failure. What the page holds must also be what a person sees: the
 text of each (WebDriver's element text, which leaves out what is hidden), with its runs
 of white space taken as one space, must be the same.
 
-  check.py --browser chromium|firefox|webkit --program PATH --driver PATH --page PAGE
+  check.py --browser chromium|firefox|webkit --program PATH --driver PATH --bwrap PATH --page PAGE
            [--output FILE | --output-text TEXT] [--error-text TEXT]
            (--status N | --failure REGEX | --still-running SECONDS)
            [--start-limit SECONDS] [--page-limit SECONDS]
@@ -86,15 +86,12 @@ def unescaped(text):
     return text.replace("\\t", "\t").replace("\\n", "\n")
 
 
-def without_network():
+def without_network(bwrap):
     """Runs this test again, from the start, in a network namespace of its own (and but for
-    root a user namespace) that bwrap makes, with the loopback device up; or returns why it
+    root a user namespace) that BWRAP makes, with the loopback device up; or returns why it
     cannot, or None in that run."""
     if os.environ.get("CHECK_PY_WITHOUT_NETWORK") == "1":
         return None
-    bwrap = shutil.which("bwrap")
-    if bwrap is None:
-        fail("needs bwrap (Debian package bubblewrap), which makes the page's network namespace")
     wrapped = [bwrap, "--dev-bind", "/", "/", "--unshare-net", "--die-with-parent", "--"]
     probe = subprocess.run(wrapped + ["true"], capture_output=True, text=True, check=False)
     if probe.returncode != 0:
@@ -327,6 +324,7 @@ def main():
     parser.add_argument("--browser", required=True, choices=["chromium", "firefox", "webkit"])
     parser.add_argument("--program", required=True)
     parser.add_argument("--driver", required=True)
+    parser.add_argument("--bwrap", required=True)
     parser.add_argument("--page", required=True)
     expected_output = parser.add_mutually_exclusive_group(required=True)
     expected_output.add_argument("--output")
@@ -347,7 +345,7 @@ def main():
             expected = expected_file.read()
     else:
         expected = unescaped(arguments.output_text)
-    refused = without_network()
+    refused = without_network(arguments.bwrap)
     unsandboxed = refused is not None and os.getuid() != 0
     if refused:
         sandbox = f" and without {arguments.browser}'s sandbox" if unsandboxed else ""
