@@ -38,16 +38,9 @@ else()
 endif()
 
 # The static program's start file: crtbegin.o and --eh-frame-hdr rather than the
-# crtbeginT.o that -static links, whose registration of the unwind tables costs more than
-# the rest of the run with GCC 13 and later (startup/README.md says why). Used where a static
-# program that throws and catches an exception links and runs that way: crtbegin.o, copied
-# into the build folder as crtbeginT.o, is found there first through -B. Elsewhere (no
-# crtbegin.o, a target that is not ELF) the toolchain's own start stays. A cross build with
-# nothing to run the probe stops: choosing without it would make the program's bytes depend
-# on whether an emulator happened to be installed. TIMES_TABLE_STATIC_START_OPTIONS holds
-# the link options.
-set(TIMES_TABLE_STATIC_START_OPTIONS "")
-set(TIMES_TABLE_STARTUP_LAID_OUT OFF)  # whether the program is linked with the start-up layout
+# crtbeginT.o that -static links, where a static program that throws and catches an
+# exception links and runs that way (startup/README.md says why and how).
+# TIMES_TABLE_STATIC_START_OPTIONS holds the link options.
 # The start-up layout was made, and its gain measured, for x86-64 alone.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(TIMES_TABLE_STARTUP_LAYOUT_TARGET ON)
