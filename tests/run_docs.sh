@@ -105,10 +105,32 @@ table
 EOF
 )"
 
-# What a block leaves running ends with it, and with the tool when the tool is killed.
+# What a block leaves running ends with it, and with the tool when the tool is killed. The
+# job left is a sleep whose number it writes down: it must be gone (ended, or a zombie)
+# within five seconds, however loaded the machine, where a job left alive sleeps on.
+job_runs() { # job_runs: the job written down in ./job runs
+  local stat
+  stat=$(cat "/proc/$(cat job)/stat" 2>/dev/null) && [[ $stat != *") Z "* ]]
+}
+job_ends() { # job_ends: the job ends within five seconds, or is killed here
+  for _ in $(seq 50); do
+    job_runs || return 0
+    sleep 0.1
+  done
+  kill "$(cat job)" 2>/dev/null
+  return 1
+}
 detached() {
-  printf '    (sleep 0.5 && touch late-after-block &)\n\nThen:\n\n    sleep 1\n    [ ! -e late-after-block ]\n' >left.md
-  if "$run_docs" left.md >out 2>&1; then
+  cat >left.md <<'EOF'
+    (sleep 30 & echo $! >job)
+
+Then:
+
+    running() { stat=$(cat "/proc/$(cat job)/stat" 2>/dev/null) && [ "${stat#*) Z }" = "$stat" ]; }
+    for _ in $(seq 50); do running || break; sleep 0.1; done
+    ! running
+EOF
+  if "$run_docs" left.md >out 2>&1 && job_ends; then
     echo "ok: a job that a block detached ends with the block"
   else
     echo "FAILED: a block with a detached job:" && cat out && failed
@@ -116,7 +138,7 @@ detached() {
 }
 killed() {
   local tool ended
-  printf '    (sleep 1 && touch late-after-kill &)\n    echo started >started && sleep 30\n' >killed.md
+  printf '    (sleep 30 & echo $! >job)\n    echo started >started && sleep 30\n' >killed.md
   "$run_docs" killed.md >out 2>err &
   tool=$!
   for _ in $(seq 100); do
@@ -126,11 +148,10 @@ killed() {
   kill -TERM "$tool"
   wait "$tool"
   ended=$?
-  sleep 1.5 # past the detached job's second
-  if [[ $ended -eq 143 && ! -e late-after-kill ]]; then
+  if job_ends && [[ $ended -eq 143 ]]; then
     echo "ok: what a block starts ends with the tool killed by SIGTERM (status $ended)"
   else
-    echo "FAILED: killed by SIGTERM, status $ended (expected 143); left: $(ls late-* 2>/dev/null)" && failed
+    echo "FAILED: killed by SIGTERM, status $ended (expected 143), and the job it left ran on" && failed
   fi
 }
 in_a_case detached
