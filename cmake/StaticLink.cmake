@@ -41,6 +41,8 @@ endif()
 # crtbeginT.o that -static links, where a static program that throws and catches an
 # exception links and runs that way (startup/README.md says why and how).
 # TIMES_TABLE_STATIC_START_OPTIONS holds the link options.
+set(TIMES_TABLE_STATIC_START_OPTIONS "")
+set(TIMES_TABLE_STARTUP_LAID_OUT OFF)  # whether the program is linked with the start-up layout
 # The start-up layout was made, and its gain measured, for x86-64 alone.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(TIMES_TABLE_STARTUP_LAYOUT_TARGET ON)
